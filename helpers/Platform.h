@@ -1,0 +1,40 @@
+// The few operating-system services the tool needs. Platform_win.cpp and Platform_posix.cpp
+// implement them; CMake builds exactly one. Nothing else includes a system header for these.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+using UnicodeString = std::u16string;
+
+namespace Platform {
+
+// Reads a whole regular file in one operation; false when it is missing, a folder or unreadable.
+bool ReadWholeFile(const UnicodeString& path, std::string& out);
+
+// Creates (or truncates) path, writes the parts one after another, flushes them to the disk
+// and closes the file. False when any step fails; a partly written file may then remain.
+bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts);
+
+// Renames from over to, replacing an existing file of that name.
+bool RenameOver(const UnicodeString& from, const UnicodeString& to);
+
+bool IsRegularFile(const UnicodeString& path);   // follows symbolic links
+bool IsDirectory(const UnicodeString& path);
+
+// Deletes a file. 0 on success; otherwise a Windows-style system error code:
+// 2 not found, 3 folder not found, 5 access denied, 32 in use by another process, other codes as they come.
+int RemoveFile(const UnicodeString& path);
+
+// The system's ANSI code page: the platform's own on Windows, code page 932 elsewhere.
+// Decoding is lenient (one U+FFFD per invalid sequence); encoding writes '?' for what the
+// code page cannot hold.
+void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out);
+void AnsiEncodeAppend(std::u16string_view text, std::string& out);
+
+bool EscapeKeyDown();                 // false where there is no keyboard
+UnicodeString ProgramPath();          // full path of the running program file
+int ProcessId();
+
+}  // namespace Platform

@@ -1,0 +1,50 @@
+// Whole-file text reading and atomic writing: byte-order-mark detection, CR LF / LF / CR
+// line ends, lenient decoding, and replacing a file through a temporary file and a rename.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MyFunc.h"
+
+enum class TTextEnc { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// A text file held in memory whole, walked line by line without a second copy.
+struct TTextFile {
+    std::string bytes;          // the file as read, mark included
+    TTextEnc enc = TTextEnc::Ansi;
+    bool utf8Bom = false;       // the file began with EF BB BF
+    size_t pos = 0;             // next byte to decode
+};
+
+// Reads path in one operation and detects its encoding. False when the file cannot be read.
+bool LoadTextFile(const UnicodeString& path, TTextFile& f);
+// Same, for bytes already in memory.
+void OpenTextBytes(std::string bytes, TTextFile& f);
+// Decodes the next line (without its line end) into line; false at the end of the text.
+// A text ending in a line break has no empty line after it.
+bool NextLine(TTextFile& f, UnicodeString& line);
+// Same, but gives the raw bytes of the line when the file is in an 8-bit encoding whose
+// line holds only ASCII bytes; returns 1 for such a raw line, 2 for a decoded line, 0 at the end.
+// (Hot path of the transfer-file reader.)
+int NextLineRaw(TTextFile& f, std::string_view& raw, UnicodeString& line);
+
+// Reads path whole into lines. False when it cannot be read (lines then untouched).
+bool LoadTextLines(const UnicodeString& path, std::vector<UnicodeString>& lines);
+
+// Encoding helpers for 8-bit output (Ansi or Utf8 only).
+void EncodeAppend(std::string& out, std::u16string_view s, TTextEnc enc);
+void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc);
+
+// Writes prefix + body to a temporary file in path's folder, then renames it over path.
+// On failure no temporary file is left and path is as it was before the call.
+bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);
+
+// Test seam for the file layer: make the next writes fail after a number of bytes, or the
+// rename fail. Reset to {} after use. Never set outside tests.
+struct TFileFaults {
+    long long failWriteAfter = -1;   // >= 0: a write fails once this many bytes are written
+    bool failRename = false;
+};
+extern TFileFaults g_FileFaults;

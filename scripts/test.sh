@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the tool natively and for Windows (MinGW-w64) and runs every test: natively, and the
+# Windows test programs under Wine with a Japanese locale (ANSI code page 932).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/native -j"$jobs"
+ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+cmake --build build/win64 -j"$jobs"
+export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+wineboot -i >/dev/null 2>&1 || true
+ctest --test-dir build/win64 --output-on-failure -j"$jobs"

@@ -1,0 +1,410 @@
+// The drawing data store: one transfer file in memory, with its reader, its command writer,
+// the re-emission of stored entities and the appenders that build drawings by program.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MyFunc.h"
+
+// ---------------------------------------------------------------------------------------------
+// Records. Zero-filled by default: the host's defaults (colour 1, line type 1, ...) come from the
+// working attributes when an entity is stored, never from the type.
+
+// Common attributes of every entity.
+struct TJwwEntAttr {
+    int IPNo{};   // indicated point the entity refers to, 0 = none
+    int LGrp{};   // layer group 0-15
+    int Lay{};    // layer 0-15
+    int Col{};    // colour number; 10 = arbitrary colour (solids then use Color)
+    int Ltp{};    // line type number
+    int Wid{};    // line width
+    int Attr{};   // bits 1, 2, 4, 8, 16 for z1 ... z5
+};
+
+struct TJwwEntNo {
+    int yn{};     // kind 1-15
+    int no{};     // index in that kind's list
+};
+
+struct TJwwIndPoint {
+    bool flg{};
+    double x{}, y{};
+    int sta{};    // 0-4: which suffix the point line carried
+};
+
+struct TJwwMojisyu {   // one text type
+    double mw{}, mh{}, md{};
+    int mc{};
+};
+
+struct TJwwEntLine {
+    TJwwEntAttr att;
+    int CrvNo{};                  // curve the line belongs to, 0 = none
+    double x1{}, y1{}, x2{}, y2{};
+};
+
+struct TJwwEntCircle {
+    TJwwEntAttr att;
+    double cx{}, cy{}, cr{};
+};
+
+struct TJwwEntArc {
+    TJwwEntAttr att;
+    double cx{}, cy{}, cr{};
+    double sa{}, ea{};            // start and end angle
+    double he{};                  // flatness
+    double ka{};                  // tilt angle
+};
+
+struct TJwwEntText {
+    TJwwEntAttr att;              // att.Col is the text type's colour
+    int no{};                     // keyword: 0 ch, 1 cv, 2 cs, 3 cr, 4 co, 5 cp, 6 ct, 7 ck, 8 cz, 9 c2
+    int cc{};                     // the "cc" value in force
+    int cn{};                     // text type in force
+    double mw{}, mh{}, md{};      // size copied from the text type when read
+    double x1{}, y1{}, x2{}, y2{};
+    UnicodeString fo;             // font name
+    UnicodeString st;             // the text
+};
+
+struct TJwwEntPnt {
+    TJwwEntAttr att;
+    double px{}, py{};
+};
+
+struct TJwwEntMark {
+    TJwwEntAttr att;
+    double px{}, py{};
+    double bai{};                 // size factor
+    double ang{};
+    int cod{};                    // mark code
+};
+
+struct TJwwEntDim {
+    TJwwEntAttr att;
+    TJwwEntLine lin;
+    TJwwEntText txt;
+};
+
+struct TJwwEntBlk {
+    TJwwEntAttr att;
+    double px{}, py{};
+    UnicodeString nam;
+};
+
+struct TJwwEntSld2 {
+    TJwwEntAttr att;
+    int Color{};                  // arbitrary-colour value, used when att.Col is 10
+    double x1{}, y1{}, x2{}, y2{};
+};
+
+struct TJwwEntSld3 {
+    TJwwEntAttr att;
+    int Color{};
+    double x1{}, y1{}, x2{}, y2{}, x3{}, y3{};
+};
+
+struct TJwwEntSld4 {
+    TJwwEntAttr att;
+    int Color{};
+    double x1{}, y1{}, x2{}, y2{}, x3{}, y3{}, x4{}, y4{};
+};
+
+struct TJwwEntSldC {              // circular solids "sc" and "se"
+    TJwwEntAttr att;
+    int Color{};
+    double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
+    int fl{};
+};
+
+struct TJwwEntSldD {              // circular solids with an inner radius, "so" and "sg"
+    TJwwEntAttr att;
+    int Color{};
+    double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
+    double ri{};
+};
+
+struct TJwwPLine {
+    double x1{}, y1{}, x2{}, y2{};
+};
+
+// ---------------------------------------------------------------------------------------------
+// A list that grows in blocks of 1000 zero-filled entries. Blocks never move once allocated,
+// so a reference into the list stays valid while it grows.
+template <typename T>
+class TGrowList {
+public:
+    static constexpr int Block = 1000;
+
+    T& operator[](int i) { return blocks_[i / Block][i % Block]; }
+    const T& operator[](int i) const { return blocks_[i / Block][i % Block]; }
+    int Length() const { return static_cast<int>(blocks_.size()) * Block; }
+
+    // Appends a zero-filled entry: count + 1, and one more block when the new count
+    // leaves the remainder 1 on division by 1000.
+    T& Append(int& count) {
+        ++count;
+        if (count % Block == 1) blocks_.push_back(std::make_unique<T[]>(Block));
+        return (*this)[count - 1];
+    }
+    void Clear() { blocks_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+};
+
+// The writer's output lines, kept as one byte buffer in which every line is followed by
+// CR LF, already in the encoding chosen for the file; the buffer is written as it stands.
+class TOutBuffer {
+public:
+    static constexpr int Block = 1000;
+
+    // The encoding of lines appended from now on while the buffer is empty (Ansi or Utf8).
+    void SetEncoding(bool utf8) { if (count_ == 0) utf8_ = utf8; }
+    bool Utf8() const { return utf8_; }
+
+    void Add(std::u16string_view line);           // one whole line
+    std::string& Begin() { return bytes_; }       // start a line: append its bytes ...
+    void End();                                   // ... then close it
+    void AppendText(std::u16string_view s);       // encode text into the open line
+
+    const int& Count() const { return count_; }
+    int Length() const { return (count_ + Block - 1) / Block * Block; }
+    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
+    void Truncate(int count);                     // drop the lines from index count on
+    void Clear() { Truncate(0); }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    std::vector<size_t> ends_;    // end of each line's bytes, before its CR LF
+    int count_ = 0;
+    bool utf8_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+class TJGdata {
+public:
+    TJGdata();
+    virtual ~TJGdata();
+    TJGdata(const TJGdata&) = delete;
+    TJGdata& operator=(const TJGdata&) = delete;
+
+    // --- store (defaults and life cycle) ---
+    void DataInit();
+    void DataFree();
+    void SetEntNo(int a_yn, int a_no);
+    void SetEntAttr(TJwwEntAttr& at) const;
+    static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+
+    // --- reader ---
+    // Reads the transfer file at fn. True only when the file existed and was read in full.
+    bool OpenTempFile(const UnicodeString& fn);
+    // Reads transfer-file bytes already in memory (tests, fuzzing); same rules as a file.
+    void ReadTempBytes(std::string bytes);
+
+    // --- writer ---
+    void S_Init();
+    void SendMem(std::u16string_view s);
+    void StopJwwGaibu();
+    bool SaveTempFile(const UnicodeString& fn);
+    void S_Comment(const UnicodeString& s);
+    void S_Area();
+    void S_LGrp(int lgrp);
+    void S_Lay(int lay);
+    void S_Col(int col, int mode);
+    void S_Ltp(int ltp, int mode);
+    void S_Wid(int wid);
+    void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+    void S_Mbs(int mbs);
+    void S_Font(const UnicodeString& fnt);
+    void S_PCol(int col, int mode);
+    void S_SCol(int col);
+    void S_SColRGB(int r, int g, int b);
+    void S_Attr(int att);
+    void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+    void S_Attr(int at1, int at2, int at3, int at4, int at5);
+    void S_Line(double x1, double y1, double x2, double y2);
+    void S_PLineStart();
+    void S_PLineEnd();
+    void S_PLine();
+    void S_PLineReset();
+    void S_PLineSet(double px1, double py1, double px2, double py2);
+    void S_Ten(double x, double y);
+    void S_Mark(double x, double y, double bai, double ang, int cod);
+    void S_Circle(double x, double y, double r);
+    void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+    void S_Text(int no, double x1, double y1, double x2, double y2, const UnicodeString& m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2,
+               double tx1, double ty1, double tx2, double ty2, const UnicodeString& m);
+    void S_Solid2(double x1, double y1, double x2, double y2);
+    void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+    void S_Solid4(double x1, double y1, double x2, double y2,
+                  double x3, double y3, double x4, double y4);
+    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+
+    // --- re-emission ---
+    void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+    void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+    // Asked every 100 entities whether the user wants to abort; EscPressed by default.
+    std::function<bool()> abort = [] { return EscPressed(); };
+
+    // --- appenders ---
+    void A_LGrp(int lgrp);
+    void A_Lay(int lay);
+    void A_Col(int col, int mode);
+    void A_Ltp(int ltp, int mode);
+    void A_Wid(int wid);
+    void A_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+    void A_Mbs(int mbs);
+    void A_Font(const UnicodeString& fnt);
+    void A_PCol(int col, int mode);
+    void A_SCol(int col);
+    void A_SColRGB(int r, int g, int b);
+    void A_Attr(int att);
+    void A_Line(double ax1, double ay1, double ax2, double ay2);
+    void A_Ten(double ax, double ay);
+    void A_Mark(double ax, double ay, double abai, double aang, int acod);
+    void A_Circle(double ax, double ay, double ar);
+    void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+    void A_Text(int ano, double ax1, double ay1, double ax2, double ay2, const UnicodeString& am);
+    void A_Dim(double lx1, double ly1, double lx2, double ly2,
+               double tx1, double ty1, double tx2, double ty2, const UnicodeString& m);
+    void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+    void A_Solid4(double ax1, double ay1, double ax2, double ay2,
+                  double ax3, double ay3, double ax4, double ay4);
+    void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int acod);
+    void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int acod);
+    void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+    void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+    void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+    void A_Ten(const TJwwEntAttr& at, double ax, double ay);
+    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int acod);
+    void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
+    void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+    void A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2, const UnicodeString& am);
+    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+               double tx1, double ty1, double tx2, double ty2, const UnicodeString& m);
+    void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                  double ax3, double ay3, double ax4, double ay4);
+    void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada, int acod);
+    void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada, int acod);
+    void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+    void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+
+    // --- colour codes ---
+    int GetColorDisp(int col) const;
+
+    // ------------------------------------------------------------------------------------------
+    // Working attributes: the values in force while reading, the values last written while writing.
+    // Public so that tests and the conversion can look at them; only the store's own code sets them.
+    bool w_FlgLGrp{}, w_FlgLay{}, w_FlgCol{}, w_FlgLtp{}, w_FlgWid{},
+         w_FlgMjs{}, w_FlgMbs{}, w_FlgFont{}, w_FlgPCol{}, w_FlgSCol{};
+    int w_IPNo{};
+    int w_LGrp{};
+    int w_Lay{};
+    int w_Col{};
+    int w_Ltp{};
+    int w_Wid{};
+    int w_Mjs{};
+    double w_MjsW{}, w_MjsH{}, w_MjsD{};
+    int w_MjsC{};
+    int w_Mbs{};
+    UnicodeString w_Font;
+    int w_Attr{};
+    int w_CrvNo{};
+    bool w_CrvFl{};
+    bool w_DimFl{};
+    int w_PtCol{};
+    int w_SlCol{};
+
+    // Drawing settings.
+    bool MojiCode{};
+    double Jikukaku{};
+    UnicodeString ZumenFile;
+    double LGrpScale[16]{};
+    double ZumenXsize{}, ZumenYsize{};
+    TJwwMojisyu Mojisyu[11]{};        // index = text type 1-10; entry 0 unused
+    int RGB[356]{};                   // "hrgb" values, entry 0 = first value
+    bool Zusun{};
+    double AreaX1{}, AreaY1{}, AreaX2{}, AreaY2{};
+
+    // Current settings: the first value of each attribute in the transfer file.
+    int CurLGrp{}, CurLay{}, CurCol{}, CurLtp{}, CurWid{}, CurMjs{};
+    double CurMjsW{}, CurMjsH{}, CurMjsD{};
+    int CurMjsC{};
+    UnicodeString CurFont;
+
+    // Indicated points and layers.
+    std::vector<TJwwIndPoint> IPoints;   // 100 entries, entry n = point number n
+    int IPointN{};
+    bool WidF{};
+    std::vector<int> LGrpStat;           // 16
+    std::vector<UnicodeString> LGrpName; // 16
+    std::vector<int> LayStat;            // 256, index group * 16 + layer
+    std::vector<UnicodeString> LayName;  // 256
+
+    // Entities, in file order through EntNo.
+    int EntN{};
+    TGrowList<TJwwEntNo> EntNo;
+    int EntLineN{};  TGrowList<TJwwEntLine> EntLine;
+    TJwwEntLine EntSunLine;              // line part of the dimension being read
+    int EntCircN{};  TGrowList<TJwwEntCircle> EntCirc;
+    int EntArcN{};   TGrowList<TJwwEntArc> EntArc;
+    int EntTextN{};  TGrowList<TJwwEntText> EntText;
+    int EntPntN{};   TGrowList<TJwwEntPnt> EntPnt;
+    int EntMarkN{};  TGrowList<TJwwEntMark> EntMark;
+    int EntDimN{};   TGrowList<TJwwEntDim> EntDim;
+    int EntBlkN{};   TGrowList<TJwwEntBlk> EntBlk;
+    int EntSld2N{};  TGrowList<TJwwEntSld2> EntSld2;
+    int EntSld3N{};  TGrowList<TJwwEntSld3> EntSld3;
+    int EntSld4N{};  TGrowList<TJwwEntSld4> EntSld4;
+    int EntSldCN{};  TGrowList<TJwwEntSldC> EntSldC;
+    int EntSldEN{};  TGrowList<TJwwEntSldC> EntSldE;
+    int EntSldON{};  TGrowList<TJwwEntSldD> EntSldO;
+    int EntSldGN{};  TGrowList<TJwwEntSldD> EntSldG;
+
+    // Writer buffers and display colours.
+    TOutBuffer t_Mem;
+    const int& t_MemN = t_Mem.Count();
+    int t_PLineN{};
+    std::vector<TJwwPLine> t_PLine;
+    int aCol{}, aSCol{};
+
+private:
+    // Reader: one line of the transfer file.
+    void ParseTempLine(std::u16string_view s);
+    bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text
+    void ReleaseSunLine();               // stores a held dimension line as an ordinary line
+
+    // Colour and line-type index mappings.
+    int ColNo(int a) const;
+    int LtpNo(int a) const;
+
+    // Re-emission: one emitter per kind.
+    void S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid);
+    bool S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int col, int ltp, int wid);
+    void S_EntCirc(int index, int lgrp, int lay, int col, int ltp, int wid);
+    void S_EntArc(int index, int lgrp, int lay, int col, int ltp, int wid);
+    void S_EntText(int index, int lgrp, int lay, int tcol, int mbs);
+    void S_EntPnt(int index, int lgrp, int lay, int col, int wid);
+    void S_EntMark(int index, int lgrp, int lay, int col, int wid);
+    void S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, int tcol, int mbs);
+    void S_EntSld2(int index, int lgrp, int lay, int col, int scol, int wid);
+    void S_EntSld3(int index, int lgrp, int lay, int col, int scol);
+    void S_EntSld4(int index, int lgrp, int lay, int col, int scol);
+    void S_EntSldC(int index, int lgrp, int lay, int col, int scol);
+    void S_EntSldE(int index, int lgrp, int lay, int col, int scol, int wid);
+    void S_EntSldO(int index, int lgrp, int lay, int col, int scol);
+    void S_EntSldG(int index, int lgrp, int lay, int col, int scol);
+};
