@@ -1,0 +1,52 @@
+// What the main window's logic needs from the screen, and nothing more.
+// tool/window/ implements it with Win32 controls; tests and the console front end with fields.
+#pragma once
+
+#include "MyFunc.h"
+
+class IForm1View {
+public:
+    virtual ~IForm1View() = default;
+
+    // Window position on the screen, in pixels.
+    virtual int  Left() = 0;
+    virtual int  Top() = 0;
+    virtual void MoveTo(int left, int top) = 0;
+
+    // Status line LabelM; repainted at once, since the close sequence keeps the thread busy.
+    virtual void SetStatus(const UnicodeString& text) = 0;
+
+    // Check boxes 1-5: "点", "文字", "寸法図形", "ソリッド", "任意色".
+    virtual bool Option(int n) = 0;
+    virtual void SetOption(int n, bool on) = 0;
+
+    // Tab strip: index 0-19 of the selected tab; tab i shows table i + 1.
+    virtual int  TabIndex() = 0;
+    virtual void SelectTabQuietly(int index) = 0;             // raises no tab events
+
+    // Comment box Edit1 of the shown table.
+    virtual UnicodeString Comment() = 0;
+    virtual void SetComment(const UnicodeString& s) = 0;
+
+    // Grid StringGrid1, 17 x 17 including the header row 0 and the header column 0.
+    virtual UnicodeString Cell(int col, int row) = 0;
+    virtual void SetCell(int col, int row, const UnicodeString& s) = 0;
+
+    // Captions of the grid labels: LabelL1 above the columns (layers), LabelL2 beside the rows
+    // (layer groups, one character per line, lines joined by CR LF).
+    virtual void SetGridLabels(const UnicodeString& layerCaption, const UnicodeString& groupCaption) = 0;
+
+    // Yes/No box with the given message (two lines joined by CR LF). False only for "No".
+    virtual bool ConfirmClear(const UnicodeString& message) = 0;
+
+    // The file-open dialog of the .jwf import: title "環境設定ファイル（JWF）を読込む", one filter
+    // "環境設定ファイル(*.JWF)" with the pattern "*.jwf", default extension ".jwf", file and folder
+    // must exist, no read-only box, resizable. Opens in initialDir with fileName filled in.
+    // True with the full path in chosen when the user picked a file; false when cancelled.
+    // The form keeps the dialog's file name and folder between imports, not the view.
+    virtual bool ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
+                               UnicodeString& chosen) = 0;
+
+    // Closes the window: the form's FormClose follows (once), then the message loop ends.
+    virtual void Close() = 0;
+};

@@ -1,0 +1,101 @@
+// The tool's main window as logic: its state (tables, options, position, the drawing store) and
+// its event handlers. Controls are reached only through IForm1View, so everything here runs
+// without a window: tool/window/ binds it to Win32, the console front end and tests to fields.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Form1View.h"
+#include "JwwGaibu.h"
+#include "MyFunc.h"
+
+// One conversion table: a one-line note and the colour for every layer group (row) and layer
+// (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
+struct TLayerTable {
+    UnicodeString Comment;
+    int lay[16][16]{};
+};
+
+// Colour-value rule: v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else becomes 0.
+int ColourRule(int v);
+
+// How the transfer file fared at start-up.
+enum class TTempState {
+    Missing,      // no JWC_TEMP.TXT: the store is empty, OK writes "hd" and the closing lines
+    Read,         // read in full
+    Unreadable,   // exists but could not be read: OK leaves it untouched
+};
+
+class TForm1 {
+public:
+    // programPath: the program file's full path (tests pass a file name in a temporary folder).
+    TForm1(IForm1View& view, const UnicodeString& programPath);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- fields of the window ---
+    UnicodeString DatFile;                  // settings file: program path with ".dat"
+    bool OKflag = false;                    // confirmed with OK: the close sequence writes
+    int Fmx = 0, Fmy = 0;                   // window position
+    int LayN = 0;                           // current table 1-20
+    TLayerTable LayTbl[21];                 // tables 1-20; entry 0 is unused
+    std::unique_ptr<TJGdata> JG;            // created at start-up, freed at close
+    UnicodeString ExeDir;                   // program folder with a trailing separator
+
+    // The import dialog's remembered state (kept from one import to the next within a run).
+    UnicodeString JwfFileName;              // the dialog's current file name
+    UnicodeString JwfInitialDir;            // the dialog's initial folder (line 3 of the settings)
+
+    // --- outcome of the run, for the console front end and tests ---
+    TTempState TempState = TTempState::Missing;
+    bool WriteDatFileOnOK = true;           // the console front end clears it
+    bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
+    bool DatWritten = false;                // the close sequence wrote the settings file
+    int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
+
+    // --- event handlers ---
+    void FormShow();                        // start-up sequence
+    void Button1Click();                    // OK
+    void Button2Click();                    // Cancel
+    void FormClose();                       // close sequence (runs once)
+    void TabControl1Changing();             // before the tab changes: store the shown table
+    void TabControl1Change();               // after: show the new table
+    void Button3Click();                    // Clear (after confirmation)
+    void Button4Click();                    // import a .jwf file
+
+    // --- operations ---
+    // False only when the settings file exists but could not be read (the defaults stay).
+    bool OpenDatFile();
+    // True when the settings file was replaced; on failure the previous file stays.
+    bool SaveDatFile();
+    // Converts the colours with table LayN and writes JWC_TEMP.TXT; true when it was written.
+    bool RunGaibuProc();
+    void ApplyLayCol(TJwwEntAttr& att);
+    void ShowTab(int n);
+    void StoreTab(int n);
+    void LoadJwfLayCol();                   // fills the grid from MemoT
+    UnicodeString TempFile() const;         // ExeDir + "JWC_TEMP.TXT"
+
+    std::vector<UnicodeString> MemoT;       // line buffer of the import
+
+private:
+    IForm1View& view;
+    UnicodeString programPath_;
+    bool closed_ = false;
+
+    void ApplyTextRule(TJwwEntText& t);
+};
+
+// Texts the logic shows.
+namespace Form1Text {
+inline constexpr char16_t Busy[] = u"処理中です";
+inline constexpr char16_t Writing[] = u"ファイル生成中です";
+inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません";
+inline constexpr char16_t LayerCaption[] = u"レイヤ";
+inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n｜\r\nプ";
+inline constexpr char16_t ClearQuestion[] =
+    u"この設定画面のレイヤ設定をクリアします。よろしいですか？\r\n"
+    u"（※画面切替／[OK]をせず[キャンセル]をした場合は保存されません）";
+}  // namespace Form1Text
