@@ -1,0 +1,240 @@
+// Numbers as text and back, independent of any locale: a small hand-written grammar check in front
+// of std::from_chars, and std::to_chars with the exponent spelt the tool's way.
+#include "MyFunc.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+template <typename Ch>
+std::basic_string_view<Ch> UpToNul(std::basic_string_view<Ch> s) {
+    const size_t z = s.find(Ch(0));
+    return z == s.npos ? s : s.substr(0, z);
+}
+
+template <typename Ch>
+int HexDigit(Ch c) {
+    if (c >= Ch('0') && c <= Ch('9')) return c - Ch('0');
+    if (c >= Ch('A') && c <= Ch('F')) return c - Ch('A') + 10;
+    if (c >= Ch('a') && c <= Ch('f')) return c - Ch('a') + 10;
+    return -1;
+}
+
+template <typename Ch>
+bool IsDigit(Ch c) { return c >= Ch('0') && c <= Ch('9'); }
+
+// Integer text: blanks, one sign, then "$", "x", "X", "0x" or "0X" and hex digits (two's
+// complement up to FFFFFFFF), or decimal digits in the signed 32-bit range. Malformed gives 0.
+template <typename Ch>
+int ParseInt(std::basic_string_view<Ch> s) {
+    s = UpToNul(s);
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n && s[i] == Ch(' ')) ++i;
+    bool neg = false;
+    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    if (i >= n) return 0;
+
+    bool hex = false;
+    if (s[i] == Ch('$') || s[i] == Ch('x') || s[i] == Ch('X')) {
+        hex = true;
+        ++i;
+    } else if (s[i] == Ch('0') && i + 1 < n && (s[i + 1] == Ch('x') || s[i + 1] == Ch('X'))) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n) return 0;
+
+    std::uint64_t v = 0;
+    if (hex) {
+        for (; i < n; ++i) {
+            const int d = HexDigit(s[i]);
+            if (d < 0) return 0;
+            v = v * 16 + static_cast<unsigned>(d);
+            if (v > 0xFFFFFFFFull) return 0;
+        }
+        const auto u = static_cast<std::uint32_t>(v);
+        const auto r = static_cast<std::int32_t>(u);           // two's complement from 80000000 on
+        return neg ? static_cast<int>(0u - u) : r;
+    }
+    for (; i < n; ++i) {
+        if (!IsDigit(s[i])) return 0;
+        v = v * 10 + static_cast<unsigned>(s[i] - Ch('0'));
+        if (v > 2147483648ull) return 0;
+    }
+    if (!neg && v > 2147483647ull) return 0;
+    return neg ? static_cast<int>(-static_cast<std::int64_t>(v)) : static_cast<int>(v);
+}
+
+// Number text: blanks, one sign, digits with an optional full stop (either side may be empty),
+// then an optional exponent "E"/"e" with sign and at least one digit. Nothing may follow.
+// The checked text goes to std::from_chars, which rounds the decimal value correctly to a double.
+template <typename Ch>
+double ParseFloat(std::basic_string_view<Ch> s) {
+    s = UpToNul(s);
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n && s[i] == Ch(' ')) ++i;
+    bool neg = false;
+    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    if (i >= n) return 0.0;
+
+    const size_t start = i;
+    size_t digits = 0;
+    while (i < n && IsDigit(s[i])) ++i, ++digits;
+    bool dot = false;
+    if (i < n && s[i] == Ch('.')) {
+        dot = true;
+        ++i;
+        while (i < n && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0 && !dot) return 0.0;
+    const size_t mantEnd = i;
+    if (i < n && (s[i] == Ch('E') || s[i] == Ch('e'))) {
+        ++i;
+        if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) ++i;
+        size_t expDigits = 0;
+        while (i < n && IsDigit(s[i])) ++i, ++expDigits;
+        if (expDigits == 0) return 0.0;
+    }
+    if (i != n) return 0.0;
+    if (digits == 0) return neg ? -0.0 : 0.0;       // a lone full stop, with or without exponent
+
+    // from_chars wants a mantissa with a digit on one side of the full stop and no "+" in the
+    // exponent; both are spelt out here in a small buffer (a long text falls back to a string).
+    char small[128];
+    std::string big;
+    char* buf = small;
+    const size_t need = (n - start) + 3;
+    if (need > sizeof small) {
+        big.resize(need);
+        buf = big.data();
+    }
+    size_t k = 0;
+    for (size_t j = start; j < n; ++j) {
+        const Ch c = s[j];
+        if (j == start && c == Ch('.')) buf[k++] = '0';
+        if (c == Ch('+')) continue;                 // exponent sign; the leading one was consumed
+        buf[k++] = static_cast<char>(c);
+        if (j + 1 == mantEnd && c == Ch('.')) buf[k++] = '0';
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(buf, buf + k, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != buf + k) return 0.0;   // beyond the range of a double
+    return neg ? -v : v;
+}
+
+// Writes x in the general format into buf (at least 32 chars); returns the end.
+// 15 significant digits; fixed form for decimal exponents -4 ... 14 of d.ddd, else d.dddE-5.
+char* FormatFloat(char* buf, double x) {
+    if (std::isnan(x)) { std::memcpy(buf, "NAN", 3); return buf + 3; }
+    if (std::isinf(x)) {
+        if (x < 0) { std::memcpy(buf, "-INF", 4); return buf + 4; }
+        std::memcpy(buf, "INF", 3);
+        return buf + 3;
+    }
+    if (x == 0) { buf[0] = '0'; return buf + 1; }
+
+    // Digits and exponent: the shortest form that reads back as x is the 15-digit rounding when
+    // it has no more than 15 digits (no two 15-digit decimals round to the same double); only
+    // longer ones need the explicit rounding to 15 digits.
+    char sci[40];
+    auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+    char* e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
+    const char* m = sci + (sci[0] == '-');
+    if (e - m > 16) {                                    // d.dddd... with more than 15 digits
+        r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+        e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
+    }
+    char digits[20];
+    int nd = 0;
+    for (const char* p = m; p < e; ++p)
+        if (*p != '.') digits[nd++] = *p;
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    int exp = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+
+    char* o = buf;
+    if (x < 0) *o++ = '-';
+    if (exp >= -4 && exp <= 14) {
+        if (exp < 0) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int z = -1; z > exp; --z) *o++ = '0';
+            std::memcpy(o, digits, static_cast<size_t>(nd));
+            return o + nd;
+        }
+        const int whole = exp + 1;
+        for (int k = 0; k < whole; ++k) *o++ = k < nd ? digits[k] : '0';
+        if (nd > whole) {
+            *o++ = '.';
+            std::memcpy(o, digits + whole, static_cast<size_t>(nd - whole));
+            o += nd - whole;
+        }
+        return o;
+    }
+    *o++ = digits[0];
+    if (nd > 1) {
+        *o++ = '.';
+        std::memcpy(o, digits + 1, static_cast<size_t>(nd - 1));
+        o += nd - 1;
+    }
+    *o++ = 'E';
+    return std::to_chars(o, o + 8, exp).ptr;
+}
+
+}  // namespace
+
+int StrToIntDef0(std::u16string_view s) { return ParseInt(s); }
+int StrToIntDef0(std::string_view s) { return ParseInt(s); }
+double StrToFloatDef0(std::u16string_view s) { return ParseFloat(s); }
+double StrToFloatDef0(std::string_view s) { return ParseFloat(s); }
+
+UnicodeString IntToStrS(int v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return UnicodeString(buf, r.ptr);
+}
+
+void AppendIntS(std::string& out, int v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+UnicodeString FloatToStrS(double x) {
+    char buf[40];
+    return UnicodeString(buf, FormatFloat(buf, x));
+}
+
+void AppendFloatS(std::string& out, double x) {
+    char buf[40];
+    out.append(buf, FormatFloat(buf, x));
+}
+
+// Cuts |x| to digits decimal places after adding 0 (mode 0), 0.9 (mode 1) or 0.5 (other modes)
+// units of the last place. Done in extended precision, so that 0.15 (just below 0.15 as a double)
+// times 100 stays below 15 and mode 0 gives 0.14.
+double RoundDigits(double x, int digits, int mode) {
+    long double f = 1;
+    if (digits >= 1 && digits <= 14)
+        for (int k = 0; k < digits; ++k) f *= 10;
+    long double a = std::fabs(static_cast<long double>(x)) * f;
+    if (mode == 1) a += 0.9L;
+    else if (mode != 0) a += 0.5L;
+    const double r = static_cast<double>(std::trunc(a) / f);
+    return x < 0 ? -r : r;
+}
+
+double PointDist(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+int RGBValue(int r, int g, int b) {
+    return static_cast<int>(static_cast<unsigned>(r) + static_cast<unsigned>(g) * 256u +
+                            static_cast<unsigned>(b) * 65536u);
+}

@@ -1,0 +1,285 @@
+// The operating-system services on POSIX systems. Paths are UTF-8 with '/' (the core builds them
+// with Windows separators); the ANSI code page is CP932, with tables built once from iconv.
+#include "Platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Utf8.h"
+
+namespace {
+
+std::string NativePath(const UnicodeString& path) {
+    std::string p;
+    Utf8EncodeAppend(path, p);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+bool StatPath(const UnicodeString& path, struct stat& st) {
+    if (path.empty()) return false;
+    return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+// --- Code page 932 ---
+//
+// Single bytes: ASCII, half-width katakana A1-DF, and 80, A0, FD-FF as Windows maps them.
+// Lead bytes 81-9F and E0-FC take a trail byte 40-7E or 80-FC; a trail byte can thus look like
+// ASCII (ソ is 83 5C), so a decoder must never split a pair.
+constexpr char16_t kNone = 0;            // no character: invalid byte or pair
+constexpr char16_t kLead = 0xFFFF;       // marks a lead byte in the single-byte table
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+int LeadIndex(unsigned b) { return b <= 0x9F ? static_cast<int>(b - 0x81) : static_cast<int>(b - 0xE0 + 31); }
+
+struct TCp932 {
+    char16_t single[256]{};
+    char16_t pair[60][256]{};            // [lead index][trail byte]
+    unsigned short encode[65536]{};      // 0: not encodable (U+0000 is handled as ASCII)
+
+    TCp932() {
+        for (unsigned b = 0; b < 0x80; ++b) single[b] = static_cast<char16_t>(b);
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) single[b] = static_cast<char16_t>(0xFF61 + b - 0xA1);
+        single[0x80] = 0x0080;
+        single[0xA0] = 0xF8F0;
+        single[0xFD] = 0xF8F1;
+        single[0xFE] = 0xF8F2;
+        single[0xFF] = 0xF8F3;
+        for (unsigned b = 0x81; b <= 0xFC; ++b)
+            if (IsLeadByte(b)) single[b] = kLead;
+
+        iconv_t dec = iconv_open("UTF-16LE", "CP932");
+        if (dec != reinterpret_cast<iconv_t>(-1)) {
+            for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+                if (!IsLeadByte(lead)) continue;
+                for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                    if (trail == 0x7F) continue;
+                    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    unsigned char outBuf[8];
+                    char* ip = in;
+                    char* op = reinterpret_cast<char*>(outBuf);
+                    size_t il = 2, ol = sizeof outBuf;
+                    iconv(dec, nullptr, nullptr, nullptr, nullptr);
+                    if (iconv(dec, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 ||
+                        ol != sizeof outBuf - 2)
+                        continue;
+                    pair[LeadIndex(lead)][trail] = static_cast<char16_t>(outBuf[0] | (outBuf[1] << 8));
+                }
+            }
+            iconv_close(dec);
+        }
+
+        // Encoding: ask iconv for every character the table decodes, so that a character with
+        // several codes (NEC and IBM extensions) gets the preferred one; fall back to the first.
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            if (single[b] != kNone && single[b] != kLead) encode[single[b]] = static_cast<unsigned short>(b);
+        iconv_t enc = iconv_open("CP932", "UTF-16LE");
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsLeadByte(lead)) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char16_t u = pair[LeadIndex(lead)][trail];
+                if (u == kNone || encode[u] != 0) continue;
+                unsigned short code = static_cast<unsigned short>(lead << 8 | trail);
+                if (enc != reinterpret_cast<iconv_t>(-1)) {
+                    char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+                    unsigned char outBuf[4];
+                    char* ip = in;
+                    char* op = reinterpret_cast<char*>(outBuf);
+                    size_t il = 2, ol = sizeof outBuf;
+                    iconv(enc, nullptr, nullptr, nullptr, nullptr);
+                    if (iconv(enc, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 &&
+                        ol == sizeof outBuf - 2)
+                        code = static_cast<unsigned short>(outBuf[0] << 8 | outBuf[1]);
+                }
+                encode[u] = code;
+            }
+        }
+        if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
+    }
+};
+
+const TCp932& Cp932() {
+    static const TCp932* const table = new TCp932();   // built on first use, kept for the run
+    return *table;
+}
+
+}  // namespace
+
+namespace Platform {
+
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
+    if (path.empty()) return false;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::string data;
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) data.resize(data.size() + 65536);   // the file grew meanwhile
+        const ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    data.resize(got);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {
+    if (path.empty()) return false;
+    const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        while (ok && !part.empty()) {
+            const ssize_t w = ::write(fd, part.data(), part.size());
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+            } else {
+                part.remove_prefix(static_cast<size_t>(w));
+            }
+        }
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+    if (from.empty() || to.empty()) return false;
+    const std::string target = NativePath(to);
+    if (::rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+    // Make the new directory entry durable as well.
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool IsRegularFile(const UnicodeString& path) {
+    struct stat st;
+    return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const UnicodeString& path) {
+    struct stat st;
+    return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+int RemoveFile(const UnicodeString& path) {
+    if (path.empty()) return 2;
+    const std::string p = NativePath(path);
+    if (::unlink(p.c_str()) == 0) return 0;
+    switch (errno) {
+        case ENOENT: {
+            const size_t slash = p.rfind('/');
+            if (slash == std::string::npos || slash == 0) return 2;
+            struct stat st;
+            return ::stat(p.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+        }
+        case ENOTDIR: return 3;
+        case EACCES: case EPERM: case EISDIR: case EROFS: return 5;
+        case EBUSY: case ETXTBSY: return 32;
+        case ENAMETOOLONG: return 206;
+        case EINVAL: return 87;
+        default: return 31;                       // a device or other general failure
+    }
+}
+
+void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    const TCp932* t = nullptr;
+    while (i < n) {
+        const unsigned b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char16_t>(b));
+            ++i;
+            continue;
+        }
+        if (t == nullptr) t = &Cp932();
+        const char16_t s = t->single[b];
+        if (s != kLead) {
+            out.push_back(s == kNone ? kReplacement : s);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) {                          // a lead byte at the very end
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        const unsigned trail = static_cast<unsigned char>(bytes[i + 1]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) {
+            out.push_back(kReplacement);           // lone lead byte; the next byte stands alone
+            ++i;
+            continue;
+        }
+        const char16_t u = t->pair[LeadIndex(b)][trail];
+        out.push_back(u == kNone ? kReplacement : u);
+        i += 2;
+    }
+}
+
+void AnsiEncodeAppend(std::u16string_view text, std::string& out) {
+    const size_t n = text.size();
+    const TCp932* t = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {          // outside the code page: one '?' per character
+            if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+            out.push_back('?');
+            continue;
+        }
+        if (t == nullptr) t = &Cp932();
+        const unsigned short code = t->encode[c];
+        if (code == 0) out.push_back('?');
+        else if (code < 0x100) out.push_back(static_cast<char>(code));
+        else {
+            out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        }
+    }
+}
+
+bool EscapeKeyDown() { return false; }
+
+UnicodeString ProgramPath() {
+    std::string buf(4096, '\0');
+    const ssize_t r = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (r <= 0 || static_cast<size_t>(r) >= buf.size()) return UnicodeString();
+    buf.resize(static_cast<size_t>(r));
+    UnicodeString out;
+    Utf8DecodeAppend(buf, out);
+    return out;
+}
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+}  // namespace Platform

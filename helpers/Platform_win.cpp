@@ -1,0 +1,207 @@
+// The operating-system services on Windows (Win32, wide-character calls). The only place where
+// the core's char16_t text meets wchar_t.
+#include "Platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Utf8.h"
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected on Windows");
+
+const wchar_t* W(const UnicodeString& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+wchar_t* W(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr DWORD kChunk = 1u << 30;            // ReadFile/WriteFile take a DWORD length
+
+// The lead bytes of the ANSI code page, looked up once.
+struct TAnsiInfo {
+    UINT cp = CP_ACP;
+    bool utf8 = false;
+    bool lead[256]{};
+
+    TAnsiInfo() {
+        cp = GetACP();
+        utf8 = cp == CP_UTF8;
+        CPINFO info{};
+        if (!utf8 && GetCPInfo(CP_ACP, &info)) {
+            for (int k = 0; k + 1 < MAX_LEADBYTES && info.LeadByte[k] != 0; k += 2)
+                for (unsigned b = info.LeadByte[k]; b <= info.LeadByte[k + 1]; ++b) lead[b] = true;
+        }
+    }
+};
+
+const TAnsiInfo& AnsiInfo() {
+    static const TAnsiInfo info;
+    return info;
+}
+
+// Decodes a run of non-ASCII bytes that does not split a double-byte character.
+void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(len));
+    int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p, len, W(out.data() + at), len);
+    if (got > 0) {
+        out.resize(at + static_cast<size_t>(got));
+        return;
+    }
+    // Something in the run is invalid: convert character by character, U+FFFD for each bad one.
+    out.resize(at);
+    for (int i = 0; i < len;) {
+        const unsigned b = static_cast<unsigned char>(p[i]);
+        const int n = (a.lead[b] && i + 1 < len) ? 2 : 1;
+        wchar_t w[2];
+        got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p + i, n, w, 2);
+        if (got > 0) out.append(reinterpret_cast<const char16_t*>(w), static_cast<size_t>(got));
+        else out.push_back(kReplacement);
+        i += n;
+    }
+}
+
+}  // namespace
+
+namespace Platform {
+
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
+    if (path.empty()) return false;
+    HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > static_cast<size_t>(-1) / 2) {
+        CloseHandle(h);
+        return false;
+    }
+    std::string data(static_cast<size_t>(size.QuadPart), '\0');
+    size_t got = 0;
+    bool ok = true;
+    while (got < data.size()) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - got, kChunk));
+        DWORD n = 0;
+        if (!ReadFile(h, data.data() + got, want, &n, nullptr)) { ok = false; break; }
+        if (n == 0) break;                                  // the file shrank meanwhile
+        got += n;
+    }
+    CloseHandle(h);
+    if (!ok) return false;
+    data.resize(got);
+    out = std::move(data);
+    return true;
+}
+
+bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {
+    if (path.empty()) return false;
+    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    for (std::string_view part : parts) {
+        while (ok && !part.empty()) {
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(part.size(), kChunk));
+            DWORD n = 0;
+            if (!WriteFile(h, part.data(), want, &n, nullptr) || n == 0) ok = false;
+            else part.remove_prefix(n);
+        }
+    }
+    if (ok && !FlushFileBuffers(h)) ok = false;
+    if (!CloseHandle(h)) ok = false;
+    return ok;
+}
+
+bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+    if (from.empty() || to.empty()) return false;
+    return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool IsRegularFile(const UnicodeString& path) {
+    if (path.empty()) return false;
+    const DWORD a = GetFileAttributesW(W(path));
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsDirectory(const UnicodeString& path) {
+    if (path.empty()) return false;
+    const DWORD a = GetFileAttributesW(W(path));
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int RemoveFile(const UnicodeString& path) {
+    if (path.empty()) return ERROR_FILE_NOT_FOUND;
+    if (DeleteFileW(W(path))) return 0;
+    const DWORD e = GetLastError();
+    return e == 0 ? ERROR_GEN_FAILURE : static_cast<int>(e);
+}
+
+void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out) {
+    const TAnsiInfo& a = AnsiInfo();
+    if (a.utf8) {
+        Utf8DecodeAppend(bytes, out);
+        return;
+    }
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char16_t>(b));
+            ++i;
+            continue;
+        }
+        // A run of non-ASCII characters; a trail byte may look like ASCII, so it stays with its lead.
+        const size_t start = i;
+        while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x80 && i - start < kChunk) {
+            i += (a.lead[static_cast<unsigned char>(bytes[i])] && i + 1 < n) ? 2 : 1;
+        }
+        DecodeRun(a, bytes.data() + start, static_cast<int>(i - start), out);
+    }
+}
+
+void AnsiEncodeAppend(std::u16string_view text, std::string& out) {
+    const TAnsiInfo& a = AnsiInfo();
+    if (a.utf8) {
+        Utf8EncodeAppend(text, out);
+        return;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (text[i] < 0x80) {
+            out.push_back(static_cast<char>(text[i]));
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < n && text[i] >= 0x80 && i - start < kChunk / 4) ++i;
+        const int len = static_cast<int>(i - start);
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(len) * 2);
+        // No best fit: a character the code page lacks becomes '?', never a look-alike.
+        const int got = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, W(text.data() + start), len,
+                                            out.data() + at, len * 2, "?", nullptr);
+        out.resize(at + static_cast<size_t>(got > 0 ? got : 0));
+        if (got <= 0) out.append(static_cast<size_t>(len), '?');
+    }
+}
+
+bool EscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+UnicodeString ProgramPath() {
+    std::vector<char16_t> buf(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, W(buf.data()), static_cast<DWORD>(buf.size()));
+        if (n == 0) return UnicodeString();
+        if (n < buf.size()) return UnicodeString(buf.data(), n);
+        if (buf.size() >= 32768) return UnicodeString();
+        buf.resize(buf.size() * 2);
+    }
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+}  // namespace Platform

@@ -1,0 +1,203 @@
+// Whole-file text: byte-order marks, line splitting at CR LF / LF / CR, lenient decoding, and
+// atomic replacement of a file through a temporary file in the same folder.
+#include "TextFile.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Platform.h"
+#include "Utf8.h"
+
+TFileFaults g_FileFaults;
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool Is16(TTextEnc e) { return e == TTextEnc::Utf16LE || e == TTextEnc::Utf16BE; }
+
+char16_t Unit16(const std::string& b, size_t i, bool le) {
+    const unsigned lo = static_cast<unsigned char>(b[i + (le ? 0 : 1)]);
+    const unsigned hi = static_cast<unsigned char>(b[i + (le ? 1 : 0)]);
+    return static_cast<char16_t>(lo | hi << 8);
+}
+
+// Splits off the next line of an 8-bit text at pos; CR and LF bytes never occur inside a
+// character of CP932 or UTF-8. ascii tells whether every byte of the line is below 0x80.
+std::string_view NextLine8(TTextFile& f, bool& ascii) {
+    const std::string& b = f.bytes;
+    const size_t n = b.size();
+    const size_t start = f.pos;
+    size_t i = start;
+    unsigned high = 0;
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c == '\r' || c == '\n') break;
+        high |= c;
+    }
+    ascii = (high & 0x80) == 0;
+    std::string_view line(b.data() + start, i - start);
+    if (i < n && b[i] == '\r' && i + 1 < n && b[i + 1] == '\n') f.pos = i + 2;
+    else f.pos = i < n ? i + 1 : n;
+    return line;
+}
+
+void NextLine16(TTextFile& f, UnicodeString& line) {
+    const std::string& b = f.bytes;
+    const bool le = f.enc == TTextEnc::Utf16LE;
+    const size_t n = b.size();
+    size_t i = f.pos;
+    for (; i + 1 < n; i += 2) {
+        const char16_t u = Unit16(b, i, le);
+        if (u == u'\r') {
+            f.pos = (i + 3 < n && Unit16(b, i + 2, le) == u'\n') ? i + 4 : i + 2;
+            return;
+        }
+        if (u == u'\n') {
+            f.pos = i + 2;
+            return;
+        }
+        line.push_back(u);
+    }
+    if (i < n) line.push_back(kReplacement);      // an odd byte at the end of the file
+    f.pos = n;
+}
+
+void Decode16Append(UnicodeString& out, std::string_view bytes, bool le) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const unsigned a = static_cast<unsigned char>(bytes[i]), c = static_cast<unsigned char>(bytes[i + 1]);
+        out.push_back(static_cast<char16_t>(le ? (a | c << 8) : (a << 8 | c)));
+    }
+    if (i < n) out.push_back(kReplacement);
+}
+
+}  // namespace
+
+void OpenTextBytes(std::string bytes, TTextFile& f) {
+    f.bytes = std::move(bytes);
+    f.pos = 0;
+    f.utf8Bom = false;
+    f.enc = TTextEnc::Ansi;
+    const std::string& b = f.bytes;
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+    if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        f.enc = TTextEnc::Utf8;
+        f.utf8Bom = true;
+        f.pos = 3;
+    } else if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+        f.enc = TTextEnc::Utf16LE;
+        f.pos = 2;
+    } else if (b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+        f.enc = TTextEnc::Utf16BE;
+        f.pos = 2;
+    }
+}
+
+bool LoadTextFile(const UnicodeString& path, TTextFile& f) {
+    std::string bytes;
+    if (!Platform::ReadWholeFile(path, bytes)) return false;
+    OpenTextBytes(std::move(bytes), f);
+    return true;
+}
+
+bool NextLine(TTextFile& f, UnicodeString& line) {
+    line.clear();
+    if (f.pos >= f.bytes.size()) return false;
+    if (Is16(f.enc)) {
+        NextLine16(f, line);
+        return true;
+    }
+    bool ascii = false;
+    DecodeAppend(line, NextLine8(f, ascii), f.enc);
+    return true;
+}
+
+int NextLineRaw(TTextFile& f, std::string_view& raw, UnicodeString& line) {
+    if (f.pos >= f.bytes.size()) return 0;
+    if (Is16(f.enc)) {
+        line.clear();
+        NextLine16(f, line);
+        return 2;
+    }
+    bool ascii = false;
+    const std::string_view bytes = NextLine8(f, ascii);
+    if (ascii) {
+        raw = bytes;
+        return 1;
+    }
+    line.clear();
+    DecodeAppend(line, bytes, f.enc);
+    return 2;
+}
+
+bool LoadTextLines(const UnicodeString& path, std::vector<UnicodeString>& lines) {
+    TTextFile f;
+    if (!LoadTextFile(path, f)) return false;
+    lines.clear();
+    UnicodeString line;
+    while (NextLine(f, line)) lines.push_back(line);
+    return true;
+}
+
+void EncodeAppend(std::string& out, std::u16string_view s, TTextEnc enc) {
+    switch (enc) {
+        case TTextEnc::Utf8: Utf8EncodeAppend(s, out); break;
+        case TTextEnc::Ansi: Platform::AnsiEncodeAppend(s, out); break;
+        case TTextEnc::Utf16LE:
+        case TTextEnc::Utf16BE:
+            for (char16_t u : s) {
+                const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+                if (enc == TTextEnc::Utf16LE) { out.push_back(lo); out.push_back(hi); }
+                else { out.push_back(hi); out.push_back(lo); }
+            }
+            break;
+    }
+}
+
+void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc) {
+    switch (enc) {
+        case TTextEnc::Utf8: Utf8DecodeAppend(bytes, out); break;
+        case TTextEnc::Ansi: Platform::AnsiDecodeAppend(bytes, out); break;
+        case TTextEnc::Utf16LE: Decode16Append(out, bytes, true); break;
+        case TTextEnc::Utf16BE: Decode16Append(out, bytes, false); break;
+    }
+}
+
+namespace {
+
+// A name beside path that no other file has: path + ".~<process>-<counter>.tmp".
+UnicodeString TempNameFor(const UnicodeString& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int tries = 0; tries < 1000; ++tries) {
+        UnicodeString name = path + u".~" + IntToStrS(Platform::ProcessId()) + u"-" +
+                             IntToStrS(static_cast<int>(counter++ & 0x7FFFFFFF)) + u".tmp";
+        if (!Platform::IsRegularFile(name) && !Platform::IsDirectory(name)) return name;
+    }
+    return UnicodeString();
+}
+
+// Writes through the fault seam: with failWriteAfter set, only that many bytes reach the file
+// and the write reports failure, as a full disk would.
+bool WriteThroughFaults(const UnicodeString& tmp, std::string_view prefix, std::string_view body) {
+    const long long limit = g_FileFaults.failWriteAfter;
+    if (limit < 0) return Platform::WriteNewFile(tmp, {prefix, body});
+    const size_t cut = static_cast<size_t>(limit);
+    const std::string_view p = prefix.substr(0, std::min(cut, prefix.size()));
+    const std::string_view b = body.substr(0, cut > prefix.size() ? std::min(cut - prefix.size(), body.size()) : 0);
+    Platform::WriteNewFile(tmp, {p, b});
+    return false;
+}
+
+}  // namespace
+
+bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body) {
+    if (path.empty() || Platform::IsDirectory(path)) return false;
+    const UnicodeString tmp = TempNameFor(path);
+    if (tmp.empty()) return false;
+    const bool ok = WriteThroughFaults(tmp, prefix, body) && !g_FileFaults.failRename &&
+                    Platform::RenameOver(tmp, path);
+    if (!ok) Platform::RemoveFile(tmp);
+    return ok;
+}
