@@ -186,6 +186,8 @@ private:
     bool utf8_ = false;
 };
 
+struct TTextFile;                    // helpers/TextFile.h
+
 // ---------------------------------------------------------------------------------------------
 class TJGdata {
 public:
@@ -386,6 +388,9 @@ private:
     void ParseTempLine(std::u16string_view s);
     bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text
     void ReleaseSunLine();               // stores a held dimension line as an ordinary line
+    void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
+    // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.
+    template <typename TTok> void ParseTokens(const TTok& t);
 
     // Colour and line-type index mappings.
     int ColNo(int a) const;

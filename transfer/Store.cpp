@@ -1,0 +1,149 @@
+// The drawing store's life cycle: defaults, release, and the steps every entity filler shares.
+#include "JwwGaibu.h"
+
+TJGdata::TJGdata() {
+    // RGB is zero from its member initialiser; DataInit leaves that table alone.
+    DataInit();
+}
+
+TJGdata::~TJGdata() {
+    DataFree();
+}
+
+void TJGdata::DataInit() {
+    // Working attributes: every flag set means "no line of this attribute handled yet".
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+    w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    w_IPNo = 0;
+    w_LGrp = 0;
+    w_Lay = 0;
+    w_Col = 1;
+    w_Ltp = 1;
+    w_Wid = 0;
+    w_Mjs = 1;
+    w_MjsW = 2.0;
+    w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_MjsC = 1;
+    w_Mbs = 0;
+    w_Font = u"<ＭＳ ゴシック>";
+    w_Attr = 0;
+    w_CrvNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+    w_PtCol = 1;
+    w_SlCol = 0;
+
+    // Drawing settings.
+    MojiCode = false;
+    Jikukaku = 0.0;
+    ZumenFile.clear();
+    for (double& s : LGrpScale) s = 1.0;
+    ZumenXsize = 1189.0;
+    ZumenYsize = 841.0;
+    Mojisyu[0] = TJwwMojisyu{};
+    for (int k = 1; k <= 10; ++k) Mojisyu[k] = TJwwMojisyu{3.0, 3.0, 0.0, 2};
+    Zusun = false;
+    AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+
+    // Current settings.
+    CurLGrp = 0;
+    CurLay = 0;
+    CurCol = 1;
+    CurLtp = 1;
+    CurWid = 0;
+    CurMjs = 1;
+    CurMjsW = 2.0;
+    CurMjsH = 2.0;
+    CurMjsD = 0.0;
+    CurMjsC = 1;
+    CurFont.clear();
+
+    // Indicated points and layer tables: fixed lengths, cleared entries.
+    IPoints.assign(100, TJwwIndPoint{});
+    IPointN = 0;
+    WidF = false;
+    LGrpStat.assign(16, 0);
+    LGrpName.assign(16, UnicodeString());
+    LayStat.assign(256, 0);
+    LayName.assign(256, UnicodeString());
+
+    // Entities: all lists empty, all counts 0.
+    EntN = 0;            EntNo.Clear();
+    EntLineN = 0;        EntLine.Clear();
+    EntCircN = 0;        EntCirc.Clear();
+    EntArcN = 0;         EntArc.Clear();
+    EntTextN = 0;        EntText.Clear();
+    EntPntN = 0;         EntPnt.Clear();
+    EntMarkN = 0;        EntMark.Clear();
+    EntDimN = 0;         EntDim.Clear();
+    EntBlkN = 0;         EntBlk.Clear();
+    EntSld2N = 0;        EntSld2.Clear();
+    EntSld3N = 0;        EntSld3.Clear();
+    EntSld4N = 0;        EntSld4.Clear();
+    EntSldCN = 0;        EntSldC.Clear();
+    EntSldEN = 0;        EntSldE.Clear();
+    EntSldON = 0;        EntSldO.Clear();
+    EntSldGN = 0;        EntSldG.Clear();
+
+    // The line part of a dimension before any has been read: colour 1, line type 1, (0,0)-(1,0).
+    EntSunLine = TJwwEntLine{};
+    EntSunLine.att.Col = 1;
+    EntSunLine.att.Ltp = 1;
+    EntSunLine.x2 = 1.0;
+    sunLineWaiting_ = false;
+
+    // Writer buffers and display colours.
+    t_Mem = TOutBuffer{};
+    t_PLineN = 0;
+    t_PLine.clear();
+    aCol = 0;
+    aSCol = 0;
+}
+
+void TJGdata::DataFree() {
+    // Release the memory, not just the counts: swap with empty containers.
+    std::vector<int>().swap(LGrpStat);
+    std::vector<UnicodeString>().swap(LGrpName);
+    std::vector<int>().swap(LayStat);
+    std::vector<UnicodeString>().swap(LayName);
+    std::vector<TJwwIndPoint>().swap(IPoints);
+    EntNo.Clear();
+    EntLine.Clear();
+    EntCirc.Clear();
+    EntArc.Clear();
+    EntText.Clear();
+    EntPnt.Clear();
+    EntMark.Clear();
+    EntDim.Clear();
+    EntBlk.Clear();
+    EntSld2.Clear();
+    EntSld3.Clear();
+    EntSld4.Clear();
+    EntSldC.Clear();
+    EntSldE.Clear();
+    EntSldO.Clear();
+    EntSldG.Clear();
+    t_Mem = TOutBuffer{};
+    std::vector<TJwwPLine>().swap(t_PLine);
+}
+
+void TJGdata::SetEntNo(int a_yn, int a_no) {
+    TJwwEntNo& e = EntNo.Append(EntN);
+    e.yn = a_yn;
+    e.no = a_no;
+}
+
+void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
+    at.IPNo = w_IPNo;
+    at.LGrp = w_LGrp;
+    at.Lay = w_Lay;
+    at.Col = w_Col;
+    at.Ltp = w_Ltp;
+    at.Wid = w_Wid;
+    at.Attr = w_Attr;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) {
+    a1 = a2;
+}
