@@ -397,6 +397,7 @@ private:
     int LtpNo(int a) const;
 
     // Re-emission: one emitter per kind.
+    void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind
     void S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid);
     bool S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int col, int ltp, int wid);
     void S_EntCirc(int index, int lgrp, int lay, int col, int ltp, int wid);

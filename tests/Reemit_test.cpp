@@ -1,0 +1,289 @@
+// Re-emission: every stored entity written back with the attribute lines it needs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "JwwGaibu.h"
+#include "TestUtil.h"
+
+using testutil::U;
+
+namespace {
+
+using Lines = std::vector<UnicodeString>;
+
+Lines LinesOf(const TJGdata& jg) {
+    Lines out;
+    for (int i = 0; i < jg.t_MemN; ++i) out.push_back(jg.t_Mem[i]);
+    return out;
+}
+
+TJwwEntAttr Att(int lgrp, int lay, int col, int ltp = 1, int attr = 0, int wid = 0) {
+    return {0, lgrp, lay, col, ltp, wid, attr};
+}
+
+// Stores entities the way the reader does: EntNo entry, then the record.
+struct Store {
+    TJGdata jg;
+    Store() { jg.abort = [] { return false; }; }
+
+    TJwwEntLine& Line(TJwwEntAttr a, double x1, double y1, double x2, double y2, int crv = 0) {
+        jg.SetEntNo(1, jg.EntLineN);
+        TJwwEntLine& e = jg.EntLine.Append(jg.EntLineN);
+        e = {a, crv, x1, y1, x2, y2};
+        return e;
+    }
+    TJwwEntCircle& Circle(TJwwEntAttr a, double cx, double cy, double r) {
+        jg.SetEntNo(2, jg.EntCircN);
+        TJwwEntCircle& e = jg.EntCirc.Append(jg.EntCircN);
+        e = {a, cx, cy, r};
+        return e;
+    }
+    TJwwEntArc& Arc(TJwwEntAttr a, double cx, double cy, double r, double he) {
+        jg.SetEntNo(3, jg.EntArcN);
+        TJwwEntArc& e = jg.EntArc.Append(jg.EntArcN);
+        e = {a, cx, cy, r, 0, 90, he, 0};
+        return e;
+    }
+    TJwwEntText& Text(TJwwEntAttr a, int cn, UnicodeString st, double mw = 3, double mh = 3) {
+        jg.SetEntNo(4, jg.EntTextN);
+        TJwwEntText& e = jg.EntText.Append(jg.EntTextN);
+        e.att = a;
+        e.cn = cn;
+        e.mw = mw;
+        e.mh = mh;
+        e.x1 = 1; e.y1 = 2; e.x2 = 10; e.y2 = 0;
+        e.fo = u"F";
+        e.st = std::move(st);
+        return e;
+    }
+    TJwwEntPnt& Point(TJwwEntAttr a, double x, double y) {
+        jg.SetEntNo(5, jg.EntPntN);
+        TJwwEntPnt& e = jg.EntPnt.Append(jg.EntPntN);
+        e = {a, x, y};
+        return e;
+    }
+    TJwwEntDim& Dim(TJwwEntAttr a, TJwwEntAttr lineAtt, UnicodeString st) {
+        jg.SetEntNo(7, jg.EntDimN);
+        TJwwEntDim& e = jg.EntDim.Append(jg.EntDimN);
+        e.att = a;
+        e.lin = {lineAtt, 0, 0, 0, 30, 40};
+        e.txt.att = a;
+        e.txt.no = 2;
+        e.txt.cn = 2;
+        e.txt.x1 = 10; e.txt.y1 = 5; e.txt.x2 = 1; e.txt.y2 = 0;
+        e.txt.fo = u"F";
+        e.txt.st = std::move(st);
+        return e;
+    }
+    void Block() {
+        jg.SetEntNo(8, jg.EntBlkN);
+        jg.EntBlk.Append(jg.EntBlkN).nam = u"B";
+    }
+    TJwwEntSld2& Solid2(TJwwEntAttr a, int color) {
+        jg.SetEntNo(9, jg.EntSld2N);
+        TJwwEntSld2& e = jg.EntSld2.Append(jg.EntSld2N);
+        e = {a, color, 0, 0, 1, 1};
+        return e;
+    }
+    TJwwEntSld3& Solid3(TJwwEntAttr a, int color) {
+        jg.SetEntNo(10, jg.EntSld3N);
+        TJwwEntSld3& e = jg.EntSld3.Append(jg.EntSld3N);
+        e = {a, color, 0, 0, 1, 0, 0, 1};
+        return e;
+    }
+
+    Lines All(int a1 = -1, int a2 = -1, int a3 = -1, int a4 = -1, int a5 = -1, int a6 = -1,
+              int a7 = -1, int a8 = 0) {
+        jg.S_Init();
+        jg.SendMem(u"hd");
+        jg.S_EntAll(a1, a2, a3, a4, a5, a6, a7, a8);
+        return LinesOf(jg);
+    }
+    Lines AllP(int a1 = -1, int a2 = -1, int a3 = -1) {
+        jg.S_Init();
+        jg.SendMem(u"hd");
+        jg.S_EntAllp(a1, a2, a3, -1, -1, -1, -1, 0);
+        return LinesOf(jg);
+    }
+};
+
+TEST(Reemit, WorkedExample) {
+    Store s;
+    s.jg.CurLGrp = 0;
+    s.jg.CurLay = 2;
+    s.Line(Att(0, 2, 5), 0, 0, 100, 0);
+    s.Circle(Att(0, 2, 5), 50, 50, 25);
+    s.Line(Att(0, 3, 2, 1, 1), 0, 0, 0, 50);
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg0", u"ly2", u"lc5", u"lt1", u"0 0 100 0", u"ci 50 50 25",
+                              u"ly3", u"lc2", u"z1", u"0 0 0 50", u"ly2"}));
+}
+
+TEST(Reemit, EmptyStoreRestoresLayerAndBzComesFirst) {
+    Store s;
+    s.jg.CurLGrp = 4;
+    s.jg.CurLay = 11;
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg4", u"lyB"}));
+    s.jg.StopJwwGaibu();
+    s.jg.Zusun = true;
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"bz", u"lg4", u"lyB"}));
+}
+
+TEST(Reemit, BlocksAndUnknownKindsWriteNothing) {
+    Store s;
+    s.Line(Att(0, 0, 1), 0, 0, 1, 0);
+    s.Block();
+    s.jg.SetEntNo(0, 0);
+    s.jg.SetEntNo(16, 0);
+    s.Line(Att(0, 0, 1), 0, 0, 2, 0);   // same attributes: no attribute line at all
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg0", u"ly0", u"lc1", u"lt1", u"0 0 1 0", u"0 0 2 0"}));
+}
+
+TEST(Reemit, LayerOverridesOutsideZeroToFifteenKeepTheEntitysOwn) {
+    Store s;
+    s.Line(Att(1, 2, 1), 0, 0, 1, 0);
+    s.Text(Att(5, 6, 2), 1, u"t");
+    const Lines own = s.All(20, -3);
+    s.jg.StopJwwGaibu();
+    EXPECT_EQ(own, s.All());
+    s.jg.StopJwwGaibu();
+    EXPECT_EQ(s.All(3, 15), (Lines{u"hd", u"lg3", u"lyF", u"lc1", u"lt1", u"0 0 1 0", u"cn1", u"cc0",
+                                   u"cn\"$F", u"ch 1 2 10 0 \"t", u"lg0", u"ly0"}));
+}
+
+TEST(Reemit, ArbitraryColourOverride) {
+    Store s;
+    s.Line(Att(0, 0, 3), 0, 0, 1, 0);
+    s.Solid2(Att(0, 0, 3), 77);
+    s.Point(Att(0, 0, 4), 1, 1);
+    s.Solid3(Att(0, 0, 10), 66);
+    s.Circle(Att(0, 0, 3), 0, 0, 1);
+    EXPECT_EQ(s.All(-1, -1, 10, -1, -1, -1, -1, 255),
+              (Lines{u"hd", u"lg0", u"ly0", u"lc10", u"lt1", u"0 0 1 0", u"lc10 255", u"sl 0 0 1 1",
+                     u"pn10", u"pt 1 1", u"sl 0 0 1 0 0 1", u"ci 0 0 1"}));   // colour 10 already in force
+}
+
+TEST(Reemit, SolidOfColourTenUsesItsOwnValue) {
+    Store s;
+    s.Solid2(Att(0, 0, 10), 65280);
+    s.Solid2(Att(0, 0, 10), 65280);
+    s.Solid2(Att(0, 0, 4), 65280);     // value ignored for other colours
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg0", u"ly0", u"lc10 65280", u"sl 0 0 1 1", u"sl 0 0 1 1",
+                              u"lc4", u"sl 0 0 1 1"}));
+}
+
+TEST(Reemit, TextColourOverrideWritesTypeZeroWithTheStoredSize) {
+    Store s;
+    s.Text(Att(0, 0, 2), 3, u"a", 3, 3);
+    s.Text(Att(0, 0, 5), 3, u"b", 3, 3);
+    s.Text(Att(0, 0, 5), 0, u"c", 2.5, 3);
+    s.Text(Att(0, 0, 5), 3, u"   ");    // blank: its attribute lines stay, its line does not
+    const Lines out = s.All(-1, -1, -1, -1, -1, 4, 7);
+    EXPECT_EQ(out, (Lines{u"hd", u"lg0", u"ly0", u"cn0 3 3 0 4", u"cc7", u"cn\"$F", u"ch 1 2 10 0 \"a",
+                          u"ch 1 2 10 0 \"b", u"cn0 2.5 3 0 4", u"ch 1 2 10 0 \"c", u"cn0 3 3 0 4"}));
+}
+
+TEST(Reemit, DimensionTakesLayerFromItselfColourFromItsLineTextTypeFromItsText) {
+    Store s;
+    s.jg.WidF = true;
+    TJwwEntDim& d = s.Dim(Att(2, 3, 9, 9, 0, 9), Att(7, 7, 6, 2, 0, 4), u"");
+    d.txt.cc = 4;
+    d.txt.cn = 0;
+    d.txt.mw = 2;
+    d.txt.mh = 2.5;
+    d.txt.att.Col = 8;
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg2", u"ly3", u"lc6", u"lt2", u"lw4", u"cn0 2 2.5 0 8", u"cc4",
+                              u"cn\"$F", u"msg", u"0 0 30 40", u"cs 10 5 1 0 \"50", u"lg0", u"ly0"}));
+}
+
+// Broke: the reader gives bits that stand before "msg" to the line part, and only the
+// dimension's own bits were written, so a read-and-write lost them.
+TEST(Reemit, DimensionWritesTheBitsOfBothParts) {
+    Store s;
+    s.Dim(Att(0, 0, 1, 1, 4), Att(0, 0, 1, 1, 1), u"x");
+    const Lines out = s.All();
+    EXPECT_EQ(Lines(out.end() - 5, out.end()),
+              (Lines{u"z1", u"z3", u"msg", u"0 0 30 40", u"cs 10 5 1 0 \"x"}));
+}
+
+// Broke: a degenerate entity's "z" lines stayed in the buffer and marked the next entity.
+TEST(Reemit, BitsOfAnEntityThatIsNotWrittenAreTakenBack) {
+    Store s;
+    s.Circle(Att(0, 0, 1, 1, 3), 0, 0, 0);          // zero radius, bits z1 z2
+    s.Circle(Att(0, 0, 2, 1, 0), 0, 0, 5);
+    s.Line(Att(0, 0, 2, 1, 16), 1, 1, 1, 1);        // zero length, z5
+    s.Text(Att(0, 0, 2, 1, 4), 1, u" ");            // blank text, z3
+    s.Line(Att(0, 0, 2, 1, 8), 0, 0, 1, 1);
+    EXPECT_EQ(s.All(), (Lines{u"hd", u"lg0", u"ly0", u"lc1", u"lt1", u"lc2", u"ci 0 0 5", u"cn1",
+                              u"cc0", u"cn\"$F", u"z4", u"0 0 1 1"}));
+}
+
+TEST(Reemit, AbortEmptiesTheBufferButLayerLinesFollow) {
+    Store s;
+    s.jg.CurLGrp = 1;
+    s.jg.CurLay = 1;
+    for (int i = 0; i < 250; ++i) s.Line(Att(1, 2, 1), 0, 0, i + 1, 0);
+    int asked = 0;
+    s.jg.abort = [&] { return ++asked == 3; };      // at entity 200
+    EXPECT_EQ(s.All(), (Lines{u"ly1"}));            // lg1 was written before the abort, ly2 differs
+    EXPECT_EQ(asked, 3);
+
+    s.jg.StopJwwGaibu();
+    s.jg.abort = [] { return true; };                // held from the start
+    EXPECT_EQ(s.All(), (Lines{u"lg1", u"ly1"}));
+    s.jg.StopJwwGaibu();
+    EXPECT_EQ(s.AllP(), (Lines{u"lg1", u"ly1"}));
+
+    s.jg.StopJwwGaibu();
+    s.jg.abort = nullptr;                            // no question: never aborts
+    EXPECT_EQ(s.All().size(), 1u + 4 + 250 + 1);
+}
+
+TEST(Reemit, CurvesAreWrittenAsBlocksAfterTheOtherEntities) {
+    Store s;
+    s.Line(Att(0, 0, 1), 0, 0, 1, 0, 1);
+    s.Circle(Att(0, 0, 1), 0, 0, 1);
+    s.Line(Att(0, 0, 1, 1, 2), 1, 0, 2, 0, 1);
+    s.Line(Att(0, 0, 1), 5, 5, 6, 6, 3);
+    s.Line(Att(0, 0, 1), 9, 9, 8, 8);               // no curve
+    s.Line(Att(0, 0, 1), 6, 6, 7, 7, 3);
+    s.Line(Att(0, 0, 3), 2, 0, 3, 0, 1);            // different colour inside the block
+    EXPECT_EQ(s.AllP(), (Lines{u"hd", u"lg0", u"ly0", u"lc1", u"lt1", u"ci 0 0 1", u"9 9 8 8",
+                               u"pl", u"0 0 1 0", u"z2", u"1 0 2 0", u"lc3", u"2 0 3 0", u"#",
+                               u"lc1", u"pl", u"5 5 6 6", u"6 6 7 7", u"#"}));
+}
+
+TEST(Reemit, CurveOfDegenerateLinesStillBracketsAndKeepsBitsOut) {
+    Store s;
+    s.Line(Att(0, 0, 1, 1, 1), 0, 0, 0, 0, 2);
+    s.Line(Att(0, 0, 1, 1, 1), 1, 1, 1, 1, 2);
+    s.Line(Att(0, 0, 1), 0, 0, 1, 1, 4);
+    EXPECT_EQ(s.AllP(), (Lines{u"hd", u"lg0", u"ly0", u"lc1", u"lt1", u"pl", u"#", u"pl", u"0 0 1 1", u"#"}));
+}
+
+TEST(Reemit, CurveKeepingWithoutCurvesWritesWhatTheFileOrderWrites) {
+    Store s;
+    s.jg.WidF = true;
+    s.Line(Att(0, 0, 1), 0, 0, 1, 0);
+    s.Text(Att(1, 2, 3), 4, U("文字"));
+    s.Point(Att(1, 2, 6, 1, 0, 3), 0, 0);
+    s.Dim(Att(3, 3, 1), Att(3, 3, 2), u"d");
+    s.Solid3(Att(0, 0, 10), 5);
+    s.Line(Att(0, 1, 2, 3, 1, 2), 0, 0, 1, 0);
+    for (int i = 0; i < 300; ++i) s.Circle(Att(i % 16, i % 7, i % 9 + 1), i, 0, 1);
+    const Lines all = s.All();
+    s.jg.StopJwwGaibu();
+    EXPECT_EQ(s.AllP(), all);
+}
+
+TEST(Reemit, AbortIsAskedOncePerCurveInTheSecondPass) {
+    Store s;
+    for (int c = 1; c <= 5; ++c)
+        for (int k = 0; k < 3; ++k) s.Line(Att(0, 0, 1), k, c, k + 1, c, c * 2);   // curves 2, 4 ... 10
+    int asked = 0;
+    s.jg.abort = [&] { return ++asked == 4; };     // first pass once, then the third curve
+    EXPECT_EQ(s.AllP(), (Lines{}));                // lg and ly were written before: nothing left
+    EXPECT_EQ(asked, 4);
+}
+
+}  // namespace

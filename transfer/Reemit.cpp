@@ -1,0 +1,300 @@
+// Re-emission: every stored entity but block references written back through the command
+// writer, each after the attribute lines in which it differs from the entity before it.
+#include "JwwGaibu.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An override applies unless it holds its "keep" value.
+int LayerOr(int override, int own) { return override >= 0 && override <= 15 ? override : own; }
+int ValueOr(int override, int own) { return override != -1 ? override : own; }
+
+void Layer(TJGdata& jg, int lgrp, int lay, const TJwwEntAttr& a) {
+    jg.S_LGrp(LayerOr(lgrp, a.LGrp));
+    jg.S_Lay(LayerOr(lay, a.Lay));
+}
+
+// Layer group, layer, colour, line type and width of a line-like entity.
+void LineAttrs(TJGdata& jg, int lgrp, int lay, int col, int ltp, int wid, const TJwwEntAttr& a) {
+    Layer(jg, lgrp, lay, a);
+    jg.S_Col(ValueOr(col, a.Col), 0);
+    jg.S_Ltp(ValueOr(ltp, a.Ltp), 0);
+    jg.S_Wid(ValueOr(wid, a.Wid));
+}
+
+// A text's colour travels in its text type: the stored type, or type 0 with the stored size
+// and the override colour.
+void TextType(TJGdata& jg, const TJwwEntText& t, int tcol) {
+    if (tcol == -1)
+        jg.S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+    else
+        jg.S_Mjs(0, t.mw, t.mh, t.md, tcol, 0);
+}
+
+// A solid of colour 10 takes the arbitrary colour: its own value, or the override's.
+void SolidColour(TJGdata& jg, int col, int scol, const TJwwEntAttr& a, int color) {
+    if (col == -1) {
+        if (a.Col == 10)
+            jg.S_SCol(color);
+        else
+            jg.S_Col(a.Col, 0);
+    } else if (col == 10) {
+        jg.S_SCol(scol);
+    } else {
+        jg.S_Col(col, 0);
+    }
+}
+
+// The "z" lines and then the entity's own line. When the writer refuses the entity
+// (degenerate geometry, blank text), its bits are taken back so that they do not fall on
+// the entity written next.
+template <typename WriteEntity>
+void WithBits(TJGdata& jg, int bits, WriteEntity write) {
+    const int before = jg.t_MemN;
+    jg.S_Attr(bits);
+    const int after = jg.t_MemN;
+    write();
+    if (jg.t_MemN == after) jg.t_Mem.Truncate(before);
+}
+
+bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Emitters, one per kind
+
+void TJGdata::S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid) {
+    const TJwwEntLine& r = EntLine[index];
+    LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
+    WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
+}
+
+// A line that may belong to a curve: "pl" opens the curve's block before its first line and
+// "#" closes it after the last, found by looking at the entry behind pos.
+bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int col, int ltp, int wid) {
+    const TJwwEntLine& r = EntLine[index];
+    LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
+    if (r.CrvNo > 0 && r.CrvNo != crv) {
+        S_PLineStart();
+        crv = r.CrvNo;
+    }
+    WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
+    const bool continues = pos >= -1 && pos + 1 <= EntN - 1 && EntNo[pos + 1].yn == 1 && crv > 0 &&
+                           EntLine[EntNo[pos + 1].no].CrvNo == crv;
+    if (!continues) {
+        if (crv > 0) S_PLineEnd();
+        crv = 0;
+    }
+    return continues;
+}
+
+void TJGdata::S_EntCirc(int index, int lgrp, int lay, int col, int ltp, int wid) {
+    const TJwwEntCircle& r = EntCirc[index];
+    LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
+    WithBits(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
+}
+
+void TJGdata::S_EntArc(int index, int lgrp, int lay, int col, int ltp, int wid) {
+    const TJwwEntArc& r = EntArc[index];
+    LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
+    WithBits(*this, r.att.Attr, [&] { S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); });
+}
+
+// A text writes no "lc", "lt" or "lw": its colour is in its text type.
+void TJGdata::S_EntText(int index, int lgrp, int lay, int tcol, int mbs) {
+    const TJwwEntText& r = EntText[index];
+    Layer(*this, lgrp, lay, r.att);
+    TextType(*this, r, tcol);
+    S_Mbs(ValueOr(mbs, r.cc));
+    S_Font(r.fo);
+    WithBits(*this, r.att.Attr, [&] { S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st); });
+}
+
+void TJGdata::S_EntPnt(int index, int lgrp, int lay, int col, int wid) {
+    const TJwwEntPnt& r = EntPnt[index];
+    Layer(*this, lgrp, lay, r.att);
+    S_PCol(ValueOr(col, r.att.Col), 0);
+    S_Wid(ValueOr(wid, r.att.Wid));
+    WithBits(*this, r.att.Attr, [&] { S_Ten(r.px, r.py); });
+}
+
+void TJGdata::S_EntMark(int index, int lgrp, int lay, int col, int wid) {
+    const TJwwEntMark& r = EntMark[index];
+    Layer(*this, lgrp, lay, r.att);
+    S_PCol(ValueOr(col, r.att.Col), 0);
+    S_Wid(ValueOr(wid, r.att.Wid));
+    WithBits(*this, r.att.Attr, [&] { S_Mark(r.px, r.py, r.bai, r.ang, r.cod); });
+}
+
+// Layer group, layer from the dimension; colour, line type, width from its line; text type,
+// "cc" and font from its text. The reader gives bits that stand before "msg" to the line
+// part, so both parts' bits are written.
+void TJGdata::S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, int tcol, int mbs) {
+    const TJwwEntDim& r = EntDim[index];
+    Layer(*this, lgrp, lay, r.att);
+    S_Col(ValueOr(col, r.lin.att.Col), 0);
+    S_Ltp(ValueOr(ltp, r.lin.att.Ltp), 0);
+    S_Wid(ValueOr(wid, r.lin.att.Wid));
+    TextType(*this, r.txt, tcol);
+    S_Mbs(ValueOr(mbs, r.txt.cc));
+    S_Font(r.txt.fo);
+    WithBits(*this, r.att.Attr | r.lin.att.Attr, [&] {
+        S_Dim(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2, r.txt.st);
+    });
+}
+
+void TJGdata::S_EntSld2(int index, int lgrp, int lay, int col, int scol, int wid) {
+    const TJwwEntSld2& r = EntSld2[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    S_Wid(ValueOr(wid, r.att.Wid));
+    WithBits(*this, r.att.Attr, [&] { S_Solid2(r.x1, r.y1, r.x2, r.y2); });
+}
+
+void TJGdata::S_EntSld3(int index, int lgrp, int lay, int col, int scol) {
+    const TJwwEntSld3& r = EntSld3[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    WithBits(*this, r.att.Attr, [&] { S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); });
+}
+
+void TJGdata::S_EntSld4(int index, int lgrp, int lay, int col, int scol) {
+    const TJwwEntSld4& r = EntSld4[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    WithBits(*this, r.att.Attr, [&] { S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4); });
+}
+
+void TJGdata::S_EntSldC(int index, int lgrp, int lay, int col, int scol) {
+    const TJwwEntSldC& r = EntSldC[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    WithBits(*this, r.att.Attr, [&] { S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
+}
+
+void TJGdata::S_EntSldE(int index, int lgrp, int lay, int col, int scol, int wid) {
+    const TJwwEntSldC& r = EntSldE[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    S_Wid(ValueOr(wid, r.att.Wid));
+    WithBits(*this, r.att.Attr, [&] { S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
+}
+
+void TJGdata::S_EntSldO(int index, int lgrp, int lay, int col, int scol) {
+    const TJwwEntSldD& r = EntSldO[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    WithBits(*this, r.att.Attr, [&] { S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
+}
+
+void TJGdata::S_EntSldG(int index, int lgrp, int lay, int col, int scol) {
+    const TJwwEntSldD& r = EntSldG[index];
+    Layer(*this, lgrp, lay, r.att);
+    SolidColour(*this, col, scol, r.att, r.Color);
+    WithBits(*this, r.att.Attr, [&] { S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
+}
+
+// One EntNo entry through its kind's emitter; blocks and unknown kinds write nothing.
+void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    switch (e.yn) {
+    case 1:  S_EntLine(e.no, a1, a2, a3, a4, a5); break;
+    case 2:  S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
+    case 3:  S_EntArc(e.no, a1, a2, a3, a4, a5); break;
+    case 4:  S_EntText(e.no, a1, a2, a6, a7); break;
+    case 5:  S_EntPnt(e.no, a1, a2, a3, a5); break;
+    case 6:  S_EntMark(e.no, a1, a2, a3, a5); break;
+    case 7:  S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
+    case 9:  S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
+    case 10: S_EntSld3(e.no, a1, a2, a3, a8); break;
+    case 11: S_EntSld4(e.no, a1, a2, a3, a8); break;
+    case 12: S_EntSldC(e.no, a1, a2, a3, a8); break;
+    case 13: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
+    case 14: S_EntSldO(e.no, a1, a2, a3, a8); break;
+    case 15: S_EntSldG(e.no, a1, a2, a3, a8); break;
+    default: break;   // 8: block references are never written back
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole drawing
+
+// Every entity in file order. The abort question is asked every 100 entities; an abort
+// empties the buffer. Layer group and layer end as the host had them.
+void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    if (Zusun) SendMem(u"bz");
+    for (int i = 0; i < EntN; ++i) {
+        if (i % 100 == 0 && Aborted(abort)) {
+            StopJwwGaibu();
+            break;
+        }
+        S_EntOne(EntNo[i], a1, a2, a3, a4, a5, a6, a7, a8);
+    }
+    S_LGrp(CurLGrp);
+    S_Lay(CurLay);
+}
+
+// As S_EntAll, but the lines of each curve are written together as "pl" ... "#" after all
+// other entities, curve by curve in the order of their numbers, each curve's lines in file
+// order. The curves' positions are gathered in the first pass, so the second pass touches
+// each curve line once instead of scanning the drawing once per curve number.
+void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    if (Zusun) SendMem(u"bz");
+    int crv = 0;
+    bool aborted = false;
+    std::vector<std::pair<int, int>> curveLines;   // (curve number, position), by position
+    int maxCrv = 0;
+
+    for (int i = 0; i < EntN; ++i) {
+        if (i % 100 == 0 && Aborted(abort)) {
+            aborted = true;
+            break;
+        }
+        const TJwwEntNo& e = EntNo[i];
+        if (e.yn != 1) {
+            S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
+        } else if (const int c = EntLine[e.no].CrvNo; c > 0) {
+            curveLines.emplace_back(c, i);
+            maxCrv = std::max(maxCrv, c);
+        } else {
+            S_EntLineCrv(e.no, i, crv, a1, a2, a3, a4, a5);
+        }
+    }
+
+    if (!aborted && !curveLines.empty()) {
+        // Group by curve number, keeping file order within a curve. Curve numbers are
+        // normally 1 ... number of curves, so counting is enough; sparse numbers get sorted.
+        const size_t n = curveLines.size();
+        if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
+            std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
+            for (const auto& [c, p] : curveLines) ++first[c + 1];
+            for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+            std::vector<std::pair<int, int>> grouped(n);
+            for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
+            curveLines.swap(grouped);
+        } else {
+            std::sort(curveLines.begin(), curveLines.end());
+        }
+
+        for (size_t k = 0; k < n && !aborted;) {
+            if (Aborted(abort)) {
+                aborted = true;
+                break;
+            }
+            const int c = curveLines[k].first;
+            crv = 0;
+            for (; k < n && curveLines[k].first == c; ++k) {
+                const bool last = k + 1 == n || curveLines[k + 1].first != c;
+                const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
+                S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
+            }
+        }
+    }
+
+    if (aborted) StopJwwGaibu();
+    S_LGrp(CurLGrp);
+    S_Lay(CurLay);
+}
