@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -138,14 +139,15 @@ char* FormatFloat(char* buf, double x) {
     }
     if (x == 0) { buf[0] = '0'; return buf + 1; }
 
-    // Digits and exponent: the shortest form that reads back as x is the 15-digit rounding when
-    // it has no more than 15 digits (no two 15-digit decimals round to the same double); only
-    // longer ones need the explicit rounding to 15 digits.
+    // Digits and exponent: for a normal double, the shortest form that reads back as x is its
+    // 15-digit rounding when it has no more than 15 digits (no two 15-digit decimals round to the
+    // same double). Longer forms, and subnormal values with their fewer bits, take the explicit
+    // rounding to 15 digits.
     char sci[40];
     auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
     char* e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
     const char* m = sci + (sci[0] == '-');
-    if (e - m > 16) {                                    // d.dddd... with more than 15 digits
+    if (e - m > 16 || std::fabs(x) < std::numeric_limits<double>::min()) {
         r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
         e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
     }

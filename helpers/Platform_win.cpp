@@ -41,6 +41,15 @@ const TAnsiInfo& AnsiInfo() {
     return info;
 }
 
+// A lead byte takes the next byte as its trail, unless that is a control, a digit or a sign
+// below 0x40 or DEL, which no double-byte code page uses as a trail byte: then the lead byte is
+// invalid on its own and the next byte keeps its meaning (a line end, a comma).
+bool PairAt(const TAnsiInfo& a, const char* p, size_t i, size_t n) {
+    if (!a.lead[static_cast<unsigned char>(p[i])] || i + 1 >= n) return false;
+    const unsigned t = static_cast<unsigned char>(p[i + 1]);
+    return t >= 0x40 && t != 0x7F;
+}
+
 // Decodes a run of non-ASCII bytes that does not split a double-byte character.
 void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
     const size_t at = out.size();
@@ -53,8 +62,7 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
     // Something in the run is invalid: convert character by character, U+FFFD for each bad one.
     out.resize(at);
     for (int i = 0; i < len;) {
-        const unsigned b = static_cast<unsigned char>(p[i]);
-        const int n = (a.lead[b] && i + 1 < len) ? 2 : 1;
+        const int n = PairAt(a, p, static_cast<size_t>(i), static_cast<size_t>(len)) ? 2 : 1;
         wchar_t w[2];
         got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p + i, n, w, 2);
         if (got > 0) out.append(reinterpret_cast<const char16_t*>(w), static_cast<size_t>(got));
@@ -155,9 +163,8 @@ void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out) {
         }
         // A run of non-ASCII characters; a trail byte may look like ASCII, so it stays with its lead.
         const size_t start = i;
-        while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x80 && i - start < kChunk) {
-            i += (a.lead[static_cast<unsigned char>(bytes[i])] && i + 1 < n) ? 2 : 1;
-        }
+        while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x80 && i - start < kChunk)
+            i += PairAt(a, bytes.data(), i, n) ? 2 : 1;
         DecodeRun(a, bytes.data() + start, static_cast<int>(i - start), out);
     }
 }
@@ -176,8 +183,16 @@ void AnsiEncodeAppend(std::u16string_view text, std::string& out) {
             ++i;
             continue;
         }
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF) {     // outside the code page: one '?' each
+            if (text[i] <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+            out.push_back('?');
+            ++i;
+            continue;
+        }
         const size_t start = i;
-        while (i < n && text[i] >= 0x80 && i - start < kChunk / 4) ++i;
+        while (i < n && text[i] >= 0x80 && (text[i] < 0xD800 || text[i] > 0xDFFF) &&
+               i - start < kChunk / 4)
+            ++i;
         const int len = static_cast<int>(i - start);
         const size_t at = out.size();
         out.resize(at + static_cast<size_t>(len) * 2);

@@ -1,0 +1,290 @@
+// Text files: encodings by byte-order mark, code page 932, line ends, lenient decoding, and the
+// atomic replacement of a file with its fault seam.
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "Platform.h"
+#include "TestUtil.h"
+
+using testutil::TempDir;
+using testutil::U;
+
+namespace {
+
+std::vector<UnicodeString> Lines(std::string bytes) {
+    TTextFile f;
+    OpenTextBytes(std::move(bytes), f);
+    std::vector<UnicodeString> lines;
+    UnicodeString line = u"stale";
+    while (NextLine(f, line)) lines.push_back(line);
+    EXPECT_EQ(line, u"") << "the end leaves the line empty";
+    return lines;
+}
+
+std::vector<UnicodeString> V(std::initializer_list<std::u16string> l) { return {l.begin(), l.end()}; }
+
+UnicodeString Ansi(std::string_view bytes) {
+    UnicodeString s;
+    Platform::AnsiDecodeAppend(bytes, s);
+    return s;
+}
+
+std::string AnsiBytes(std::u16string_view text) {
+    std::string s;
+    Platform::AnsiEncodeAppend(text, s);
+    return s;
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(TextFile, SplitsAtCrLfLfAndCr) {
+    struct Case { const char* label; std::string bytes; std::vector<UnicodeString> lines; };
+    const Case cases[] = {
+        {"CR LF",                 "a\r\nb\r\n",     V({u"a", u"b"})},
+        {"LF",                    "a\nb\n",         V({u"a", u"b"})},
+        {"CR",                    "a\rb\r",         V({u"a", u"b"})},
+        {"mixed",                 "a\r\nb\nc\rd",   V({u"a", u"b", u"c", u"d"})},
+        {"no final break",        "a\r\nb",         V({u"a", u"b"})},
+        {"empty lines",           "\r\n\n\r",       V({u"", u"", u""})},
+        {"LF CR is two breaks",   "a\n\rb",         V({u"a", u"", u"b"})},
+        {"CR CR LF",              "a\r\r\nb",       V({u"a", u"", u"b"})},
+        {"empty file",            "",               V({})},
+        {"UTF-8 mark only",       "\xEF\xBB\xBF",   V({})},
+        {"NUL bytes stay",        std::string("a\0b\r\n\0", 6), V({std::u16string(u"a\0b", 3), std::u16string(u"\0", 1)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Lines(c.bytes), c.lines);
+    }
+}
+
+TEST(TextFile, ByteOrderMarkSelectsTheEncodingAndIsNoPartOfTheFirstLine) {
+    struct Case {
+        const char* label; std::string bytes; TTextEnc enc; bool bom; std::vector<UnicodeString> lines;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBFhd\r\n\xE8\x89\xB2\xF0\x9F\x98\x80\r\n", TTextEnc::Utf8, true,
+         V({u"hd", u"\u8272\U0001F600"})},
+        {"UTF-16 LE", std::string("\xFF\xFEh\0d\0\r\0\n\0r\x82\n\0=\xD8\x00\xDE", 18), TTextEnc::Utf16LE, false,
+         V({u"hd", u"\u8272", u"\U0001F600"})},
+        {"UTF-16 BE", std::string("\xFE\xFF\0h\0d\0\r\x82r\0\r\0\n", 14), TTextEnc::Utf16BE, false,
+         V({u"hd", u"\u8272"})},
+        {"UTF-16 LE, CR LF inside a unit", std::string("\xFF\xFE\x0A\x0D\r\0", 6), TTextEnc::Utf16LE, false,
+         V({u"\u0D0A"})},
+        {"UTF-16 LE, odd last byte", std::string("\xFF\xFE" "a\0b", 5), TTextEnc::Utf16LE, false,
+         V({u"a\uFFFD"})},
+        {"UTF-16 LE, lone surrogate kept", std::string("\xFF\xFE\x3D\xD8" "a\0", 6), TTextEnc::Utf16LE, false,
+         V({UnicodeString(1, 0xD83D) + u"a"})},
+        {"no mark: ANSI (EF BB is an unassigned pair)", "\xEF\xBB" "a\r\n", TTextEnc::Ansi, false, V({u"\uFFFDa"})},
+        {"UTF-8 text without mark is ANSI", "\x83\x5C\r\n", TTextEnc::Ansi, false, V({u"\u30BD"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTextFile f;
+        OpenTextBytes(c.bytes, f);
+        EXPECT_EQ(f.enc, c.enc);
+        EXPECT_EQ(f.utf8Bom, c.bom);
+        EXPECT_EQ(Lines(c.bytes), c.lines);
+    }
+}
+
+TEST(TextFile, Utf8IsDecodedLenientlyAndTheRestStillRead) {
+    EXPECT_EQ(Lines("\xEF\xBB\xBF" "a\xFF" "b\r\n\xE8\x89\r\nc\xC0\xAF\r\nlast"),
+              V({u"a\uFFFDb", u"\uFFFD", u"c\uFFFD\uFFFD", u"last"}));
+}
+
+TEST(AnsiCodePage, DecodesCp932WithTrailBytesThatLookLikeAscii) {
+    struct Case { const char* label; std::string bytes; std::u16string text; };
+    const Case cases[] = {
+        {"ASCII, backslash and tilde stay", "a\\~", u"a\\~"},
+        {"trail byte 5C",                  "\x83\x5C\x95\x5C", u"\u30BD\u8868"},   // ソ表
+        {"trail byte 7E and 40",           "\x83\x7E\x83\x40", u"\u30DF\u30A1"},
+        {"kana and kanji",                 "\x82\xA0\x88\x9F", u"\u3042\u4E9C"},
+        {"half-width katakana",            "\xB1\xDF\xA1", u"\uFF71\uFF9F\uFF61"},
+        {"full-width backslash",           "\x81\x5F", u"\uFF3C"},
+        {"NEC and IBM extensions",         "\x87\x40\xFA\x40", u"\u2460\u2170"},
+        {"unassigned pair: one mark",      "a\x85\x40z", u"a\uFFFDz"},
+        {"lead byte at the end",           "a\x83", u"a\uFFFD"},
+        {"lead byte before ASCII",         "\x83\x31z", u"\uFFFD1z"},
+        {"lead byte before a control",     "\x83\tz", u"\uFFFD\tz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Ansi(c.bytes), c.text);
+    }
+}
+
+// 80, A0 and FD-FF are single bytes, not lead bytes: each gives one character and the byte
+// after it keeps its meaning. (Windows versions differ in what character they give.)
+TEST(AnsiCodePage, OddSingleBytesNeverSwallowTheNextByte) {
+    for (const char* b : {"\x80", "\xA0", "\xFD", "\xFE", "\xFF"}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(b[0])));
+        const UnicodeString s = Ansi(std::string(b) + "\x5C\x83\x5C");
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ(s.substr(1), u"\\\u30BD");
+    }
+    EXPECT_EQ(Ansi("\x80"), u"\u0080");
+}
+
+TEST(AnsiCodePage, EncodesCp932WithAQuestionMarkForWhatItCannotHold) {
+    struct Case { const char* label; std::u16string text; std::string bytes; };
+    const Case cases[] = {
+        {"ASCII",                 u"hd lc1 \\~", "hd lc1 \\~"},
+        {"trail byte 5C",         u"\u30BD\u8868", "\x83\x5C\x95\x5C"},
+        {"half-width katakana",   u"\uFF71\uFF9F", "\xB1\xDF"},
+        {"NEC circled digit",     u"\u2460", "\x87\x40"},
+        {"preferred code of \u2235", u"\u2235", "\x81\xE6"},    // also in the NEC and IBM rows
+        {"not-sign",              u"\uFFE2", "\x81\xCA"},
+        {"euro sign",             u"a\u20ACb", "a?b"},
+        {"Latin, no look-alike",  u"\u00E9", "?"},
+        {"surrogate pair",        u"\U0001F600x", "?x"},
+        {"lone surrogate",        UnicodeString(1, 0xDE00), "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AnsiBytes(c.text), c.bytes);
+    }
+}
+
+TEST(AnsiCodePage, EveryDoubleByteCharacterReadsBackToItsCode) {
+    // Encoding the decoded text of all pairs and decoding it again gives the same text, though
+    // a character with several codes is written with its preferred one.
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            all.push_back(static_cast<char>(lead));
+            all.push_back(static_cast<char>(trail));
+        }
+    }
+    const UnicodeString text = Ansi(all);
+    UnicodeString valid;
+    for (char16_t c : text)
+        if (c != 0xFFFD) valid.push_back(c);
+    EXPECT_GT(valid.size(), 7000u);
+    EXPECT_EQ(Ansi(AnsiBytes(valid)), valid);
+}
+
+TEST(TextFile, NextLineRawGivesBytesOfAsciiLinesOnly) {
+    TTextFile f;
+    OpenTextBytes("hd\r\n\x83\x5C\r\nlc 1\r\n", f);
+    std::string_view raw;
+    UnicodeString line;
+    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
+    EXPECT_EQ(raw, "hd");
+    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
+    EXPECT_EQ(line, u"\u30BD");
+    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
+    EXPECT_EQ(raw, "lc 1");
+    EXPECT_EQ(NextLineRaw(f, raw, line), 0);
+
+    OpenTextBytes("\xEF\xBB\xBFok\n\xE8\x89\xB2", f);
+    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
+    EXPECT_EQ(raw, "ok");
+    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
+    EXPECT_EQ(line, u"\u8272");
+
+    OpenTextBytes(std::string("\xFF\xFEh\0d\0", 6), f);              // UTF-16 is always decoded
+    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
+    EXPECT_EQ(line, u"hd");
+    EXPECT_EQ(NextLineRaw(f, raw, line), 0);
+}
+
+TEST(TextFile, EncodeAndDecodeAppendToWhatIsThere) {
+    std::string out = "x";
+    EncodeAppend(out, u"\u30BD", TTextEnc::Ansi);
+    EncodeAppend(out, u"\u30BD", TTextEnc::Utf8);
+    EXPECT_EQ(out, "x\x83\x5C\xE3\x82\xBD");
+    UnicodeString s = u"y";
+    DecodeAppend(s, "\x83\x5C", TTextEnc::Ansi);
+    DecodeAppend(s, "\xE3\x82\xBD", TTextEnc::Utf8);
+    EXPECT_EQ(s, u"y\u30BD\u30BD");
+}
+
+TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
+    TempDir dir;
+    testutil::WriteBytes(dir / "a.txt", "\xEF\xBB\xBF" "one\r\ntwo\r\n");
+    std::filesystem::create_directory(dir / "JWC_TEMP.TXT");
+
+    std::vector<UnicodeString> lines{u"keep"};
+    ASSERT_TRUE(LoadTextLines(dir.Dir() + u"a.txt", lines));
+    EXPECT_EQ(lines, V({u"one", u"two"}));
+
+    lines = {u"keep"};
+    EXPECT_FALSE(LoadTextLines(dir.File("JWC_TEMP.TXT"), lines));   // a folder where the file should be
+    EXPECT_FALSE(LoadTextLines(dir.File("missing.txt"), lines));
+    EXPECT_FALSE(LoadTextLines(u"", lines));
+    EXPECT_EQ(lines, V({u"keep"}));
+
+    testutil::WriteBytes(dir / "empty.txt", "");
+    ASSERT_TRUE(LoadTextLines(dir.File("empty.txt"), lines));
+    EXPECT_TRUE(lines.empty());
+
+    TTextFile f;
+    ASSERT_TRUE(LoadTextFile(dir.File("a.txt"), f));
+    EXPECT_TRUE(f.utf8Bom);
+    EXPECT_EQ(f.bytes.size(), 13u);
+}
+
+class SaveBytesAtomicTest : public testing::Test {
+protected:
+    void TearDown() override { g_FileFaults = {}; }
+    TempDir dir;
+};
+
+TEST_F(SaveBytesAtomicTest, WritesANewFileAndReplacesAnOldOne) {
+    const UnicodeString path = dir.File("JWC_TEMP.TXT");
+    ASSERT_TRUE(SaveBytesAtomic(path, "\xEF\xBB\xBF", "hd\r\n"));
+    EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), "\xEF\xBB\xBFhd\r\n");
+    ASSERT_TRUE(SaveBytesAtomic(path, "", "lc2\r\n"));
+    EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), "lc2\r\n");
+    ASSERT_TRUE(SaveBytesAtomic(dir.Dir() + u"empty.dat", "", ""));
+    EXPECT_EQ(testutil::ReadBytes(dir / "empty.dat"), "");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"JWC_TEMP.TXT", "empty.dat"}));
+}
+
+TEST_F(SaveBytesAtomicTest, AFailedWriteOrRenameLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old = "hq\r\nlg0\r\n";
+    const std::string prefix = "\xEF\xBB\xBF", body = "hd\r\nlc2\r\n";
+    testutil::WriteBytes(dir / "JWC_TEMP.TXT", old);
+    const UnicodeString path = dir.File("JWC_TEMP.TXT");
+    const long long total = static_cast<long long>(prefix.size() + body.size());
+    for (long long after : {0LL, 1LL, 3LL, 5LL, total - 1, total}) {
+        SCOPED_TRACE(after);
+        g_FileFaults = {};
+        g_FileFaults.failWriteAfter = after;
+        EXPECT_FALSE(SaveBytesAtomic(path, prefix, body));
+        EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), old);
+        EXPECT_EQ(Names(dir), std::set<std::string>{"JWC_TEMP.TXT"});
+    }
+    g_FileFaults = {};
+    g_FileFaults.failRename = true;
+    EXPECT_FALSE(SaveBytesAtomic(path, prefix, body));
+    EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), old);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"JWC_TEMP.TXT"});
+
+    g_FileFaults = {};
+    EXPECT_TRUE(SaveBytesAtomic(path, prefix, body));
+    EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), prefix + body);
+}
+
+TEST_F(SaveBytesAtomicTest, RefusesAFolderOrAMissingFolder) {
+    std::filesystem::create_directory(dir / "t846.dat");
+    EXPECT_FALSE(SaveBytesAtomic(dir.File("t846.dat"), "", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "t846.dat"));
+    EXPECT_FALSE(SaveBytesAtomic(dir.Dir() + u"missing\\t846.dat", "", "x"));
+    EXPECT_FALSE(SaveBytesAtomic(u"", "", "x"));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"t846.dat"});
+}
