@@ -62,6 +62,13 @@ void WithBits(TJGdata& jg, int bits, WriteEntity write) {
 
 bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
 
+// Room for the lines of n entities (about 70 bytes each, attribute lines included), so that the
+// buffer of a large drawing is not copied over and over while it grows.
+void Reserve(TJGdata& jg, int n) {
+    std::string& bytes = jg.t_Mem.Begin();
+    bytes.reserve(bytes.size() + static_cast<size_t>(n) * 72 + 64);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -225,6 +232,7 @@ void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a
 // Every entity in file order. The abort question is asked every 100 entities; an abort
 // empties the buffer. Layer group and layer end as the host had them.
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
     for (int i = 0; i < EntN; ++i) {
         if (i % 100 == 0 && Aborted(abort)) {
@@ -242,6 +250,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 // order. The curves' positions are gathered in the first pass, so the second pass touches
 // each curve line once instead of scanning the drawing once per curve number.
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
     int crv = 0;
     bool aborted = false;
