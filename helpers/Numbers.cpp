@@ -128,6 +128,103 @@ double ParseFloat(std::basic_string_view<Ch> s) {
     return neg ? -v : v;
 }
 
+// Powers of ten up to 10^27 are exact in the 64-bit mantissa of extended precision.
+constexpr bool kExtended = std::numeric_limits<long double>::digits >= 64;
+constexpr long double kPow10L[28] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
+
+constexpr double kPow10[23] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
+// The 15 significant digits of a (> 0, normal) as the integer m = a * 10^k rounded, with
+// 10^14 <= m <= 10^15; false for the values left to the exact way through to_chars.
+// 1. A short decimal (what drawings mostly hold): when m / 10^k, divided exactly in doubles,
+//    gives a back, m is the 15-digit rounding, since no two decimals of 15 digits share a double.
+// 2. Otherwise one product in extended precision, off by at most 10^-4 of a unit: the rounding
+//    is certain unless the fraction lies close to one half.
+bool FastDigits15(double a, std::uint64_t& m, int& k) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1022;   // 2^(e2-1) <= a < 2^e2
+    k = 14 - (((e2 - 1) * 78913) >> 18);                            // 14 - floor((e2-1) log10 2)
+    if (k >= 1 && k <= 22 && a * kPow10[k] >= 1e15) --k;            // the estimate may be one high
+    if (k >= 0 && k <= 22) {
+        const double t = a * kPow10[k];
+        if (t >= 1e14 && t < 1e15) {
+            const auto r = static_cast<std::uint64_t>(t + 0.5);
+            if (static_cast<double>(r) / kPow10[k] == a) {
+                m = r;
+                return true;
+            }
+        }
+    }
+    if constexpr (!kExtended) {
+        return false;
+    } else {
+        for (int tries = 0; tries < 2; ++tries) {
+            if (k < -27 || k > 27) return false;
+            const long double t = k >= 0 ? a * kPow10L[k] : a / kPow10L[-k];
+            if (t >= 1e15L) { --k; continue; }
+            if (t < 1e14L) { ++k; continue; }
+            const auto whole = static_cast<std::uint64_t>(t);
+            const long double frac = t - static_cast<long double>(whole);
+            if (frac > 0.499L && frac < 0.501L) return false;
+            m = whole + (frac > 0.5L ? 1 : 0);
+            return true;
+        }
+        return false;
+    }
+}
+
+// Writes the 15 digits of 10^14 <= m < 10^15, two at a time.
+void Write15(std::uint64_t m, char* digits) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* p = digits + 15;
+    for (int n = 0; n < 7; ++n) {
+        const auto r = static_cast<unsigned>(m % 100);
+        m /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * r];
+        p[1] = kPairs[2 * r + 1];
+    }
+    p[-1] = static_cast<char>('0' + m);
+}
+
+// The digits (without trailing zeros) and the decimal exponent of x rounded to 15 significant
+// digits: x = 0.d1d2... * 10^(exp+1).
+int Digits15(double x, char* digits, int& exp) {
+    const double a = std::fabs(x);
+    std::uint64_t m = 0;
+    int k = 0, nd = 0;
+    if (a >= std::numeric_limits<double>::min() && FastDigits15(a, m, k)) {
+        if (m == 1000000000000000ull) {                      // rounded up into the next decade
+            digits[0] = '1';
+            nd = 1;
+            exp = 15 - k;
+        } else {
+            Write15(m, digits);
+            nd = 15;
+            exp = 14 - k;
+        }
+    } else {
+        char sci[40];
+        const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+        const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
+        for (const char* p = sci; p < e; ++p)
+            if (*p != '.') digits[nd++] = *p;
+        std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+    }
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    return nd;
+}
+
 // Writes x in the general format into buf (at least 32 chars); returns the end.
 // 15 significant digits; fixed form for decimal exponents -4 ... 14 of d.ddd, else d.dddE-5.
 char* FormatFloat(char* buf, double x) {
@@ -139,25 +236,9 @@ char* FormatFloat(char* buf, double x) {
     }
     if (x == 0) { buf[0] = '0'; return buf + 1; }
 
-    // Digits and exponent: for a normal double, the shortest form that reads back as x is its
-    // 15-digit rounding when it has no more than 15 digits (no two 15-digit decimals round to the
-    // same double). Longer forms, and subnormal values with their fewer bits, take the explicit
-    // rounding to 15 digits.
-    char sci[40];
-    auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
-    char* e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
-    const char* m = sci + (sci[0] == '-');
-    if (e - m > 16 || std::fabs(x) < std::numeric_limits<double>::min()) {
-        r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
-        e = static_cast<char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
-    }
-    char digits[20];
-    int nd = 0;
-    for (const char* p = m; p < e; ++p)
-        if (*p != '.') digits[nd++] = *p;
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    char digits[24];
     int exp = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+    const int nd = Digits15(x, digits, exp);
 
     char* o = buf;
     if (x < 0) *o++ = '-';

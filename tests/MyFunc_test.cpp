@@ -199,6 +199,26 @@ TEST(FloatToStrS, AgreesWithFifteenDigitRoundingOnRandomValues) {
     }
 }
 
+// Values where a shortcut could pick the wrong 15th digit: halfway cases, the edges of the
+// decades and of the fixed form, integers beyond 2^53, tiny and huge exponents.
+TEST(FloatToStrS, AgreesWithFifteenDigitRoundingAtTheEdges) {
+    const double values[] = {
+        1000000000000002.5, 1000000000000007.5, 0.30000000000000004, 999999999999999.4,
+        999999999999999.6, 99999999999999.99, 1e14, 1e14 - 0.01, 9007199254740993.0,
+        123456789012345.6, 0.000099999999999999999, 0.00009999999999999, 1.0000000000000005,
+        1.0000000000000015, 2.5e-16, 7.0000000000000005e-5, 1e-13, 1e-14, 1e-20, 1e22, 1e23,
+        1e27, 1e28, 1e40, 4.35e41, 1e-300, 2.2250738585072014e-308, 0.1, 0.7, 1.005, 8.325,
+    };
+    for (double v : values) {
+        for (double x : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)}) {
+            SCOPED_TRACE(ReferenceFloatText(x));
+            std::string out;
+            AppendFloatS(out, x);
+            EXPECT_EQ(out, ReferenceFloatText(x));
+        }
+    }
+}
+
 TEST(Numbers, IgnoreTheRegionalSettings) {
     CommaLocale german;
     EXPECT_EQ(StrToFloatDef0(u"1.5"), 1.5);
