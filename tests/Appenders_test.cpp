@@ -1,9 +1,10 @@
 // Appenders: the attribute setters, the tests and replacement values of the entity appenders,
-// and the attribute overloads.
+// the attribute overloads, and a drawing built by program surviving a write and a read.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -695,6 +696,310 @@ TEST(AttrOverloads, AttOfARecordInTheGrowingListIsCopiedFirst) {
     EXPECT_EQ(jg.EntDim[1000].att, first);
     EXPECT_EQ(jg.EntDim[1000].lin.att, first);
     EXPECT_EQ(jg.EntN, 2001 + 1001 + 1001);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A drawing built by program, written out and read back
+
+// Values with two decimals are written with at most 15 digits and read back to the same double.
+class TDrawingMaker {
+public:
+    explicit TDrawingMaker(unsigned seed) : rng_(seed) {}
+
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    double Coord() { return Int(-10000000, 10000000) / 100.0; }
+    double Size() { return Int(1, 100000) / 100.0; }
+    bool Chance(int percent) { return Int(1, 100) <= percent; }
+
+    // Colour numbers of the host: 1-9, the SXF colours, now and then the arbitrary colour 10.
+    int Colour() {
+        if (Chance(5)) return 10;
+        return Chance(60) ? Int(1, 9) : Int(101, 356);
+    }
+    // Attribute bits as the writer writes them: z4 never together with z5.
+    int Bits() {
+        const int b = Int(0, 31);
+        return (b & 16) ? (b & ~8) : b;
+    }
+    TJwwEntAttr Attr() { return {0, Int(0, 15), Int(0, 15), Colour(), Int(1, 40), Int(0, 30000), Bits()}; }
+
+    UnicodeString Text() {
+        static const char* const texts[] = {
+            "abc", " lead and trail ", "日本語の文字", "quote \"inside\" = 2", "tab\tinside",
+            "ｶﾀｶﾅ", "𠀋 surrogate", "#", "x",
+        };
+        return testutil::U(texts[Int(0, 8)]);
+    }
+    UnicodeString Font() {
+        static const char* const fonts[] = {"ＭＳ 明朝", "Arial", "", "<>", "<ＭＳ ゴシック>"};
+        return testutil::U(fonts[Int(0, 4)]);
+    }
+
+    // Changes a few working attributes through the setters.
+    void SetSomeAttributes(TJGdata& jg) {
+        switch (Int(0, 12)) {
+        case 0: jg.A_LGrp(Int(0, 15)); jg.A_Lay(Int(0, 15)); break;
+        case 1: jg.A_Lay(Int(0, 15)); break;
+        case 2: jg.A_Col(Colour(), 0); break;
+        case 3: jg.A_Col(Int(1, 265), 1); break;
+        case 4: jg.A_Ltp(Int(0, 30), Int(0, 1)); break;
+        case 5: jg.A_Wid(Int(-1, 40)); break;
+        case 6: jg.A_Mjs(Int(-1, 11), Size(), Size(), Int(0, 300) / 100.0, Int(1, 9), 0); break;
+        case 7: jg.A_Mbs(Int(0, 9)); break;
+        case 8: jg.A_Font(Font()); break;
+        case 9: jg.A_PCol(Int(1, 9), 0); break;
+        case 10: jg.A_SCol(Int(0, 0xFFFFFF)); break;
+        case 11: jg.A_SColRGB(Int(0, 255), Int(0, 255), Int(0, 255)); break;
+        default: jg.A_Attr(Int(0, 31)); break;
+        }
+    }
+
+    // One entity of a random kind, through the overload now and then.
+    void AddEntity(TJGdata& jg) {
+        const bool withAttr = Chance(30);
+        const TJwwEntAttr at = Attr();
+        const int cents = Int(1, 100000);
+        const double x = Coord(), y = Coord(), r = cents / 100.0, outer = (cents + 100) / 100.0;
+        switch (Int(0, 13)) {
+        case 0:
+            if (withAttr) jg.A_Line(at, x, y, Coord(), Coord());
+            else jg.A_Line(x, y, Coord(), Coord());
+            break;
+        case 1: withAttr ? jg.A_Ten(at, x, y) : jg.A_Ten(x, y); break;
+        case 2:
+            if (withAttr) jg.A_Mark(at, x, y, Int(0, 300) / 100.0, Int(-180, 180), Int(-9, 13));
+            else jg.A_Mark(x, y, Int(0, 300) / 100.0, Int(-180, 180), Int(-9, 13));
+            break;
+        case 3: withAttr ? jg.A_Circle(at, x, y, r) : jg.A_Circle(x, y, r); break;
+        case 4:
+            if (withAttr) jg.A_Arc(at, x, y, r, Int(0, 359), Int(0, 359), Int(-100, 100) / 100.0, Int(0, 90));
+            else jg.A_Arc(x, y, r, Int(0, 359), Int(0, 359), Int(-100, 100) / 100.0, Int(0, 90));
+            break;
+        case 5:
+            // A text of type 1-10 shows its type's colour whatever att.Col says, and the
+            // transfer file carries only the type; a given colour goes with the free size.
+            if (withAttr && jg.w_Mjs == 0) jg.A_Text(at, Int(0, 9), x, y, Size(), 0, Text());
+            else jg.A_Text(Int(-1, 10), x, y, Int(-100, 100) / 100.0, Int(-100, 100) / 100.0, Text());
+            break;
+        case 6: {
+            const UnicodeString m = Chance(50) ? UnicodeString() : Text();
+            if (withAttr) jg.A_Dim(at, x, y, Coord(), Coord(), Coord(), Coord(), 1, 0, m);
+            else jg.A_Dim(x, y, Coord(), Coord(), Coord(), Coord(), 0, -1, m);
+            break;
+        }
+        case 7:
+            if (withAttr) jg.A_Solid2(at, x, y, Coord(), Coord());
+            else jg.A_Solid2(x, y, Coord(), Coord());
+            break;
+        case 8:
+            if (withAttr) jg.A_Solid3(at, x, y, Coord(), Coord(), Coord(), Coord());
+            else jg.A_Solid3(x, y, Coord(), Coord(), Coord(), Coord());
+            break;
+        case 9: {
+            // Now and then with coinciding corners, so that some become triangles.
+            const double x2 = Chance(20) ? x : Coord(), y2 = Chance(20) ? y : Coord();
+            if (withAttr) jg.A_Solid4(at, x, y, x2, y2, Coord(), Coord(), Coord(), Coord());
+            else jg.A_Solid4(x, y, x2, y2, Coord(), Coord(), Coord(), Coord());
+            break;
+        }
+        case 10: {
+            const int codes[] = {100, 5, 0, -1};
+            const int cod = codes[Int(0, 3)];
+            if (withAttr) jg.A_SolidC(at, x, y, r, Int(1, 100) / 100.0, Int(0, 90), Int(0, 359), Int(1, 360), cod);
+            else jg.A_SolidC(x, y, r, Int(1, 100) / 100.0, Int(0, 90), Int(0, 359), Int(1, 360), cod);
+            break;
+        }
+        case 11: {
+            const int cod = Chance(50) ? 100 : 0;
+            if (withAttr) jg.A_SolidD(at, x, y, r, Int(1, 100) / 100.0, Int(0, 90), Int(0, 359), Int(1, 360), cod);
+            else jg.A_SolidD(x, y, r, Int(1, 100) / 100.0, Int(0, 90), Int(0, 359), Int(1, 360), cod);
+            break;
+        }
+        case 12:
+            if (withAttr) jg.A_SolidO(at, x, y, outer, 1, 0, Int(0, 359), Int(1, 360), r);
+            else jg.A_SolidO(x, y, outer, 1, 0, Int(0, 359), Int(1, 360), r);
+            break;
+        default:
+            if (withAttr) jg.A_SolidG(at, x, y, outer, -1, 0, Int(0, 359), Int(1, 360), r);
+            else jg.A_SolidG(x, y, outer, -1, 0, Int(0, 359), Int(1, 360), r);
+            break;
+        }
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+// The attributes that the transfer file carries for a kind. Each kind's lines carry only some
+// of them (a text no line type, a triangle no width); the others take whatever the reader has
+// in force, so they are left out of the comparison. The indicated point is never written.
+struct TCarried { bool col, ltp, wid, attr = true; };
+
+void ExpectSameAttr(const TJwwEntAttr& a, const TJwwEntAttr& b, TCarried c) {
+    EXPECT_EQ(a.LGrp, b.LGrp);
+    EXPECT_EQ(a.Lay, b.Lay);
+    if (c.col) { EXPECT_EQ(a.Col, b.Col); }
+    if (c.ltp) { EXPECT_EQ(a.Ltp, b.Ltp); }
+    if (c.wid) { EXPECT_EQ(a.Wid, b.Wid); }
+    if (c.attr) { EXPECT_EQ(a.Attr, b.Attr); }
+}
+
+void ExpectSameText(const TJwwEntText& a, const TJwwEntText& b) {
+    EXPECT_EQ(a.no, b.no);
+    EXPECT_EQ(a.cc, b.cc);
+    EXPECT_EQ(a.cn, b.cn);
+    EXPECT_EQ((std::vector<double>{a.mw, a.mh, a.md, a.x1, a.y1, a.x2, a.y2}),
+              (std::vector<double>{b.mw, b.mh, b.md, b.x1, b.y1, b.x2, b.y2}));
+    EXPECT_EQ(testutil::U8(a.fo), testutil::U8(b.fo));
+    EXPECT_EQ(testutil::U8(a.st), testutil::U8(b.st));
+}
+
+// A solid's colour value matters only under the arbitrary colour.
+template <typename T>
+void ExpectSameSolidColour(const T& a, const T& b) {
+    EXPECT_EQ(a.att.Col, b.att.Col);
+    if (a.att.Col == 10) { EXPECT_EQ(a.Color, b.Color); }
+}
+
+void ExpectSameEntity(const TJGdata& x, const TJGdata& y, int yn, int no) {
+    const TCarried noLtp{true, false, true}, colOnly{true, false, false};
+    switch (yn) {
+    case 1: {
+        const TJwwEntLine &a = x.EntLine[no], &b = y.EntLine[no];
+        EXPECT_EQ(a.att, b.att);
+        EXPECT_EQ(b.CrvNo, 0);
+        EXPECT_EQ((std::vector<double>{a.x1, a.y1, a.x2, a.y2}), (std::vector<double>{b.x1, b.y1, b.x2, b.y2}));
+        break;
+    }
+    case 2: {
+        const TJwwEntCircle &a = x.EntCirc[no], &b = y.EntCirc[no];
+        EXPECT_EQ(a.att, b.att);
+        EXPECT_EQ((std::vector<double>{a.cx, a.cy, a.cr}), (std::vector<double>{b.cx, b.cy, b.cr}));
+        break;
+    }
+    case 3: {
+        const TJwwEntArc &a = x.EntArc[no], &b = y.EntArc[no];
+        EXPECT_EQ(a.att, b.att);
+        EXPECT_EQ((std::vector<double>{a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka}),
+                  (std::vector<double>{b.cx, b.cy, b.cr, b.sa, b.ea, b.he, b.ka}));
+        break;
+    }
+    case 4:
+        ExpectSameAttr(x.EntText[no].att, y.EntText[no].att, colOnly);
+        ExpectSameText(x.EntText[no], y.EntText[no]);
+        break;
+    case 5: {
+        const TJwwEntPnt &a = x.EntPnt[no], &b = y.EntPnt[no];
+        ExpectSameAttr(a.att, b.att, noLtp);
+        EXPECT_EQ((std::vector<double>{a.px, a.py}), (std::vector<double>{b.px, b.py}));
+        break;
+    }
+    case 6: {
+        const TJwwEntMark &a = x.EntMark[no], &b = y.EntMark[no];
+        ExpectSameAttr(a.att, b.att, noLtp);
+        EXPECT_EQ((std::vector<double>{a.px, a.py, a.bai, a.ang}), (std::vector<double>{b.px, b.py, b.bai, b.ang}));
+        EXPECT_EQ(a.cod, b.cod);
+        break;
+    }
+    case 7: {
+        // The bits of a dimension are written ahead of "msg" from its att, but the reader gives
+        // them to the line part only (the bare line uses them up before the "cs" text comes).
+        const TJwwEntDim &a = x.EntDim[no], &b = y.EntDim[no];
+        const TCarried dimBitsInLine{true, true, true, false};
+        ExpectSameAttr(a.att, b.att, dimBitsInLine);
+        EXPECT_EQ(a.lin.att, b.lin.att);
+        EXPECT_EQ(a.att.Attr, b.lin.att.Attr);
+        EXPECT_EQ((std::vector<double>{a.lin.x1, a.lin.y1, a.lin.x2, a.lin.y2}),
+                  (std::vector<double>{b.lin.x1, b.lin.y1, b.lin.x2, b.lin.y2}));
+        ExpectSameAttr(a.txt.att, b.txt.att, dimBitsInLine);
+        ExpectSameText(a.txt, b.txt);
+        break;
+    }
+    case 9: {
+        const TJwwEntSld2 &a = x.EntSld2[no], &b = y.EntSld2[no];
+        ExpectSameAttr(a.att, b.att, noLtp);
+        ExpectSameSolidColour(a, b);
+        EXPECT_EQ((std::vector<double>{a.x1, a.y1, a.x2, a.y2}), (std::vector<double>{b.x1, b.y1, b.x2, b.y2}));
+        break;
+    }
+    case 10: {
+        const TJwwEntSld3 &a = x.EntSld3[no], &b = y.EntSld3[no];
+        ExpectSameAttr(a.att, b.att, colOnly);
+        ExpectSameSolidColour(a, b);
+        EXPECT_EQ((std::vector<double>{a.x1, a.y1, a.x2, a.y2, a.x3, a.y3}),
+                  (std::vector<double>{b.x1, b.y1, b.x2, b.y2, b.x3, b.y3}));
+        break;
+    }
+    case 11: {
+        const TJwwEntSld4 &a = x.EntSld4[no], &b = y.EntSld4[no];
+        ExpectSameAttr(a.att, b.att, colOnly);
+        ExpectSameSolidColour(a, b);
+        EXPECT_EQ((std::vector<double>{a.x1, a.y1, a.x2, a.y2, a.x3, a.y3, a.x4, a.y4}),
+                  (std::vector<double>{b.x1, b.y1, b.x2, b.y2, b.x3, b.y3, b.x4, b.y4}));
+        break;
+    }
+    case 12:
+    case 13: {
+        const TJwwEntSldC &a = yn == 12 ? x.EntSldC[no] : x.EntSldE[no];
+        const TJwwEntSldC &b = yn == 12 ? y.EntSldC[no] : y.EntSldE[no];
+        ExpectSameAttr(a.att, b.att, yn == 13 ? noLtp : colOnly);
+        ExpectSameSolidColour(a, b);
+        EXPECT_EQ((std::vector<double>{a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.da}),
+                  (std::vector<double>{b.cx, b.cy, b.cr, b.he, b.ka, b.sa, b.da}));
+        EXPECT_EQ(a.fl, b.fl);
+        break;
+    }
+    case 14:
+    case 15: {
+        const TJwwEntSldD &a = yn == 14 ? x.EntSldO[no] : x.EntSldG[no];
+        const TJwwEntSldD &b = yn == 14 ? y.EntSldO[no] : y.EntSldG[no];
+        ExpectSameAttr(a.att, b.att, colOnly);
+        ExpectSameSolidColour(a, b);
+        EXPECT_EQ((std::vector<double>{a.cx, a.cy, a.cr, a.he, a.ka, a.sa, a.da, a.ri}),
+                  (std::vector<double>{b.cx, b.cy, b.cr, b.he, b.ka, b.sa, b.da, b.ri}));
+        break;
+    }
+    default:
+        ADD_FAILURE() << "unexpected kind " << yn;
+    }
+}
+
+TEST(RoundTrip, DrawingBuiltByProgramIsWrittenAndReadBackAsTheSameEntities) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TJGdata built;
+        built.MojiCode = true;        // UTF-8, so that every text survives
+        built.WidF = true;            // the host handed widths over: they are written
+        TDrawingMaker maker(seed);
+        for (int i = 0; i < 2500; ++i) {
+            if (maker.Chance(40)) maker.SetSomeAttributes(built);
+            maker.AddEntity(built);
+        }
+        ASSERT_GT(built.EntN, 2000);
+        for (int yn : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}) {
+            bool found = false;
+            for (int i = 0; i < built.EntN && !found; ++i) found = built.EntNo[i].yn == yn;
+            EXPECT_TRUE(found) << "no entity of kind " << yn;
+        }
+
+        built.S_Init();
+        built.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+        testutil::TempDir dir;
+        const UnicodeString file = dir.File("JWC_TEMP.TXT");
+        built.SaveTempFile(file);
+        ASSERT_TRUE(std::filesystem::exists(dir / "JWC_TEMP.TXT"));
+
+        TJGdata back;
+        back.OpenTempFile(file);
+        EXPECT_TRUE(back.MojiCode);
+        ASSERT_EQ(back.EntN, built.EntN);
+        ASSERT_EQ(Order(back), Order(built));
+        for (int i = 0; i < built.EntN; ++i) {
+            SCOPED_TRACE(testing::Message() << "entity " << i << ", kind " << built.EntNo[i].yn);
+            ExpectSameEntity(built, back, built.EntNo[i].yn, built.EntNo[i].no);
+            if (HasFailure()) return;  // one entity's story is enough
+        }
+    }
 }
 
 }  // namespace
