@@ -20,6 +20,9 @@ struct TLayerTable {
 // Colour-value rule: v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else becomes 0.
 int ColourRule(int v);
 
+// A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
+UnicodeString OneLineComment(const UnicodeString& s);
+
 // How the transfer file fared at start-up.
 enum class TTempState {
     Missing,      // no JWC_TEMP.TXT: the store is empty, OK writes "hd" and the closing lines
@@ -50,6 +53,7 @@ public:
 
     // --- outcome of the run, for the console front end and tests ---
     TTempState TempState = TTempState::Missing;
+    bool DatUnreadable = false;             // the settings file exists but could not be read
     bool WriteDatFileOnOK = true;           // the console front end clears it
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
     bool DatWritten = false;                // the close sequence wrote the settings file

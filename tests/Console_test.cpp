@@ -1,0 +1,204 @@
+// The console front end end to end: arguments, exit status, messages, files in a folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Console.h"
+#include "FakeView.h"
+#include "TextFile.h"
+
+using testutil::ReadBytes;
+using testutil::U;
+using testutil::WriteBytes;
+
+namespace {
+
+// A point on layer group 0, layer 0 with point colour 1, then a line of colour 1.
+const std::string Temp = "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n#\r\npn1\r\npt 1 1\r\n0 0 10 0\r\n";
+
+struct Run {
+    int rc = -1;
+    std::string out, err;
+};
+
+struct ConsoleDir {
+    testutil::TempDir dir;
+    std::string settings;
+
+    // Table 1 turns layer 0/0 into 2, table 3 into 4; points on, everything else off.
+    ConsoleDir() {
+        settings = SettingsLines(50, 50, "", "10000", "1").set(1, 0, 0, "2").set(3, 0, 0, "4").Bytes();
+        WriteBytes(dir / "t846.dat", settings);
+        WriteBytes(dir / "JWC_TEMP.TXT", Temp);
+    }
+    Run operator()(std::vector<std::string> args) const {
+        std::vector<UnicodeString> a;
+        for (const std::string& s : args) a.push_back(U(s));
+        Run r;
+        r.rc = RunConsole(a, dir.File("t846.exe"), r.out, r.err);
+        return r;
+    }
+    std::string Output() const { return ReadBytes(dir / "JWC_TEMP.TXT"); }
+};
+
+std::string Expected(int pointColour, int lineColour) {
+    return "hd\r\nlg0\r\nly0\r\npn" + std::to_string(pointColour) + "\r\npt 1 1\r\nlc" +
+           std::to_string(lineColour) + "\r\nlt1\r\n0 0 10 0\r\n";
+}
+
+}  // namespace
+
+TEST(Console, ConvertsWithTheSavedTableAndOptionsAndKeepsTheSettingsFile) {
+    ConsoleDir d;
+    Run r = d({});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(d.Output(), Expected(2, 2));
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+}
+
+TEST(Console, TableAndOptionFlagsOverrideWhatIsSaved) {
+    struct Case { const char* label; std::vector<std::string> args; std::string expected; };
+    const Case cases[] = {
+        {"table 3",                 {"--table", "3"},                 Expected(4, 4)},
+        {"table 3, no points",      {"--table", "3", "--no-points"},  Expected(1, 4)},
+        {"equals form",             {"--table=3", "--no-points"},     Expected(1, 4)},
+        {"last flag wins",          {"--no-points", "--points"},      Expected(2, 2)},
+        {"other flags leave points", {"--texts", "--no-dims", "--solids", "--no-arbitrary"},
+                                                                      Expected(2, 2)},
+        {"empty table",             {"--table", "20"},                Expected(1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConsoleDir d;
+        Run r = d(c.args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(d.Output(), c.expected);
+        EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+    }
+}
+
+TEST(Console, BadArgumentsGiveTheUsageAndStatus2) {
+    ConsoleDir d;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"-x"}, {"drawing.txt"}, {"--table", "0"}, {"--table", "21"},
+        {"--table"}, {"--table", "x"}, {"--table", "3x"}, {"--table", "-1"}, {"--table", " 3"},
+        {"--table="}, {"--dir"}, {"--dir", testutil::U8(d.dir.File("missing"))}, {"--dir="},
+        {"--verbose=1"}, {"--points=yes"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        Run r = d(args);
+        EXPECT_EQ(r.rc, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: t846"), std::string::npos);
+        EXPECT_EQ(r.err.find("t846: "), 0u);   // first a line that says what was wrong
+        EXPECT_EQ(d.Output(), Temp);
+    }
+}
+
+TEST(Console, HelpAndVersionPrintOnStandardOutput) {
+    ConsoleDir d;
+    Run help = d({"--help"});
+    EXPECT_EQ(help.rc, 0);
+    EXPECT_EQ(help.out.find("usage: t846"), 0u);
+    EXPECT_EQ(help.err, "");
+    Run version = d({"--version"});
+    EXPECT_EQ(version.rc, 0);
+    EXPECT_EQ(version.out, "t846 " T846_VERSION "\n");
+    EXPECT_EQ(d.Output(), Temp);
+}
+
+TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
+    ConsoleDir d;
+    testutil::TempDir elsewhere;
+    for (const std::string& form : {std::string("--dir"), std::string("--dir=")}) {
+        WriteBytes(d.dir / "JWC_TEMP.TXT", Temp);
+        std::vector<UnicodeString> args;
+        UnicodeString folder = testutil::TempDir::Str(d.dir.Path());
+        if (form == "--dir") args = {u"--dir", folder};
+        else args = {u"--dir=" + folder};
+        Run r;
+        r.rc = RunConsole(args, elsewhere.File("t846.exe"), r.out, r.err);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(d.Output(), Expected(2, 2));
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "JWC_TEMP.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "t846.dat"));
+}
+
+TEST(Console, VerbosePrintsAOneLineSummary) {
+    ConsoleDir d;
+    Run r = d({"--verbose"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (lines 1, points 1); " +
+                         testutil::U8(d.dir.File("JWC_TEMP.TXT")) + " written\n");
+}
+
+TEST(Console, MissingTransferFileIsStatus1AndCreatesNothing) {
+    ConsoleDir d;
+    std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+    Run r = d({});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("JWC_TEMP.TXT does not exist"), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "JWC_TEMP.TXT"));
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+}
+
+TEST(Console, UnreadableTransferFileIsStatus1AndLeftAlone) {
+    ConsoleDir d;
+    std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+    UnreadableFile temp(d.dir / "JWC_TEMP.TXT", Temp);
+    Run r = d({});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("cannot be read; nothing written"), std::string::npos);
+    EXPECT_TRUE(temp.Untouched(Temp));
+}
+
+TEST(Console, UnreadableSettingsFileIsSaidAndTheDefaultsApply) {
+    ConsoleDir d;
+    std::filesystem::remove(d.dir / "t846.dat");
+    UnreadableFile dat(d.dir / "t846.dat", d.settings);
+    Run r = d({"--table", "3"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.err.find("using the default settings"), std::string::npos);
+    EXPECT_EQ(d.Output(), Expected(1, 1));   // all tables empty: nothing changes colour
+}
+
+TEST(Console, FailedWriteIsStatus1AndKeepsThePreviousFile) {
+    ConsoleDir d;
+    g_FileFaults = {};
+    g_FileFaults.failRename = true;
+    Run r = d({});
+    g_FileFaults = {};
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("failed"), std::string::npos);
+    EXPECT_EQ(d.Output(), Temp);
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+}
+
+TEST(Console, ReadOnlyFolderIsStatus1AndKeepsBothFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder attribute does not stop writing on Windows";
+#else
+    ConsoleDir d;
+    namespace fs = std::filesystem;
+    fs::permissions(d.dir.Path(), fs::perms::owner_write | fs::perms::group_write |
+                                      fs::perms::others_write, fs::perm_options::remove);
+    std::error_code ec;
+    bool writable = std::ofstream(d.dir / "probe").good();
+    fs::remove(d.dir / "probe", ec);
+    if (writable) {
+        fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    Run r = d({});
+    fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("failed"), std::string::npos);
+    EXPECT_EQ(d.Output(), Temp);
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+#endif
+}

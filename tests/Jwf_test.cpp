@@ -1,0 +1,167 @@
+// Import of layer colours from a host environment file (.jwf) into the shown grid.
+#include <gtest/gtest.h>
+
+#include "FakeView.h"
+
+using testutil::ReadBytes;
+using testutil::U;
+using testutil::WriteBytes;
+
+namespace {
+
+using Row = std::vector<UnicodeString>;
+
+Row RowOf(std::initializer_list<const char16_t*> first) {
+    Row r(16);
+    int i = 0;
+    for (const char16_t* s : first) r[i++] = s;
+    return r;
+}
+
+}  // namespace
+
+TEST(Jwf, LayerColourLinesFillTheirRows) {
+    struct Case { const char* label; std::vector<const char16_t*> lines; int row; Row expected; };
+    const Case cases[] = {
+        {"sixteen values", {u"LAYCOL_0=1,2,3,4,5,6,7,8,9,101,102,103,104,105,106,107"}, 0,
+         RowOf({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"101", u"102", u"103",
+                u"104", u"105", u"106", u"107"})},
+        {"lower-case group",      {u"LAYCOL_a=5,5"}, 10, RowOf({u"5", u"5"})},
+        {"blanks around",         {u"LAYCOL_1 = 5, 6"}, 1, RowOf({u"5", u"6"})},
+        {"empty item",            {u"LAYCOL_2=1,,3"}, 2, RowOf({u"1", u"", u"3"})},
+        {"first character only",  {u"LAYCOL_15=4"}, 1, RowOf({u"4"})},
+        {"quoted item",           {u"LAYCOL_3=\"7\",8"}, 3, RowOf({u"7", u"8"})},
+        {"twenty values",         {u"LAYCOL_4=1,2,3,4,5,6,7,8,9,1,2,3,4,5,6,7,8,9,1,2"}, 4,
+         RowOf({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"1", u"2", u"3", u"4",
+                u"5", u"6", u"7"})},
+        {"later line wins",       {u"LAYCOL_4=1,2,3,4", u"LAYCOL_4=9,8"}, 4, RowOf({u"9", u"8"})},
+        {"lower-case key",        {u"laycol_0=1"}, 0, RowOf({})},
+        {"group G",               {u"LAYCOL_G=1"}, 0, RowOf({})},
+        {"no equals sign",        {u"LAYCOL_3 1,2"}, 3, RowOf({})},
+        {"prefix alone",          {u"LAYCOL_"}, 0, RowOf({})},
+        {"key not at the start",  {u" LAYCOL_0=1"}, 0, RowOf({})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.form.FormShow();
+        h.form.MemoT.assign(c.lines.begin(), c.lines.end());
+        h.form.LoadJwfLayCol();
+        auto grid = h.view.Grid();
+        EXPECT_EQ(grid[c.row], c.expected);
+        for (int r = 0; r < 16; ++r)
+            if (r != c.row) EXPECT_EQ(grid[r], RowOf({})) << "row " << r;
+    }
+}
+
+TEST(Jwf, ManyValuesAndLongLinesStayInsideTheBuffer) {
+    Harness h;
+    h.form.FormShow();
+    UnicodeString many = u"LAYCOL_F=";
+    for (int i = 0; i < 5000; ++i) many += u"3,";
+    h.form.MemoT = {many, u"LAYCOL_E=" + UnicodeString(100000, u'x')};
+    h.form.LoadJwfLayCol();
+    EXPECT_EQ(h.view.Cell(16, 16), u"3");
+    EXPECT_EQ(h.view.Cell(1, 15).size(), 100000u);
+}
+
+TEST(Jwf, ImportedGridIsNormalisedWhenStoredAtOk) {
+    Harness h;
+    WriteBytes(h.dir / "env.jwf", "[layer]\r\nLAYCOL_0=2,50,,abc,356\r\nOTHER=1\r\n");
+    h.form.FormShow();
+    h.view.SetComment(u"kept");
+    h.view.pick = h.dir.File("env.jwf");
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.comment, u"kept");
+    EXPECT_EQ(h.view.Cell(2, 1), u"50");   // as the file has it until stored
+    h.form.Button1Click();
+    const int* row = h.form.LayTbl[1].lay[0];
+    EXPECT_EQ(std::vector<int>(row, row + 6), (std::vector<int>{2, 0, 0, 0, 356, 0}));
+    auto dat = CrLfLines(ReadBytes(h.Dat()));
+    ASSERT_EQ(dat.size(), 5149u);
+    EXPECT_EQ(dat[2], testutil::U8(FileDirOf(h.dir.File("env.jwf"))));
+}
+
+TEST(Jwf, CancelledOtherExtensionOrUnreadableImportLeavesTheGrid) {
+    struct Case { const char* label; std::string file; bool create; };
+    const Case cases[] = {
+        {"cancelled", "", false},
+        {"other extension", "env.txt", true},
+        {"missing file", "gone.jwf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        if (c.create) WriteBytes(h.dir / c.file, "LAYCOL_0=5\r\n");
+        h.form.FormShow();
+        h.view.SetCell(1, 1, u"typed");
+        h.view.pick = c.file.empty() ? UnicodeString() : h.dir.File(c.file);
+        h.form.Button4Click();
+        EXPECT_EQ(h.view.dialogShown, 1);
+        EXPECT_EQ(h.view.Cell(1, 1), u"typed");
+        EXPECT_EQ(h.view.Cell(2, 1), u"0");
+    }
+}
+
+TEST(Jwf, UpperCaseExtensionAndFileWithoutLayerColoursEmptyTheGrid) {
+    Harness h;
+    WriteBytes(h.dir / "ENV.JWF", "nothing here\r\n");
+    h.form.FormShow();
+    h.view.pick = h.dir.File("ENV.JWF");
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.Grid(), std::vector<Row>(16, RowOf({})));
+}
+
+TEST(Jwf, TheDialogRemembersTheLastFileAndFolder) {
+    Harness h;
+    std::filesystem::create_directories(h.dir / "env");
+    WriteBytes(h.dir / "env" / "a.jwf", "LAYCOL_0=1\r\n");
+    h.form.FormShow();
+
+    // First import of the run with no folder saved: the program's folder, no name.
+    h.view.pick = h.dir.File("env/a.jwf");
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.dialogDir, FileDirOf(h.form.ExeDir));
+    EXPECT_EQ(h.view.dialogName, u"");
+
+    // Next import: the folder and name of the file chosen last.
+    h.view.pick.clear();
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.dialogDir, FileDirOf(h.dir.File("env/a.jwf")));
+    EXPECT_EQ(h.view.dialogName, u"a.jwf");
+
+    // That cancel left the bare name, which is not found: the program's folder again.
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.dialogDir, FileDirOf(h.form.ExeDir));
+}
+
+TEST(Jwf, ImportThenCancelRecordsTheFolderOfTheBareName) {
+    Harness h;
+    WriteBytes(h.dir / "a.jwf", "LAYCOL_0=1\r\n");
+    h.form.FormShow();
+    h.view.pick = h.dir.File("a.jwf");
+    h.form.Button4Click();
+    h.view.pick.clear();
+    h.form.Button4Click();
+    h.form.Button1Click();
+    EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[2], testutil::U8(FileDirOf(u"a.jwf")));
+}
+
+TEST(Jwf, FirstImportOfARunOpensInTheFolderSavedLastTime) {
+    Harness h;
+    std::filesystem::create_directories(h.dir / "env");
+    UnicodeString saved = FileDirOf(h.dir.File("env/x.jwf"));
+    WriteBytes(h.Dat(), SettingsLines(50, 50, testutil::U8(saved), "00000", "1").Bytes());
+    h.form.FormShow();
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.dialogDir, saved);
+    EXPECT_EQ(h.view.dialogName, u"");
+}
+
+TEST(Jwf, NoImportWritesAnEmptyFolderLine) {
+    Harness h;
+    WriteBytes(h.Dat(), SettingsLines(50, 50, "C:\\old\\", "00000", "1").Bytes());
+    h.form.FormShow();
+    h.form.Button1Click();
+    EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[2], "");
+}

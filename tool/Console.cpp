@@ -1,0 +1,268 @@
+// The console front end: the same handlers as the window, in the same order, with OK pressed
+// at once. Arguments choose the folder, the table and the options; the settings file is read
+// but never rewritten.
+#include "Console.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "Platform.h"
+#include "Unit1.h"
+
+namespace {
+
+constexpr char Usage[] =
+    "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
+    "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
+    "            [--verbose]\n"
+    "       t846 --help | --version\n"
+    "\n"
+    "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
+    "of the settings file (the program's name with \".dat\") and writes JWC_TEMP.TXT back.\n"
+    "The settings file is read, never changed.\n"
+    "\n"
+    "  --dir DIR         act as if the program lived in DIR (both files are looked for there)\n"
+    "  --table N         use table N, 1-20 (default: the current table of the settings file)\n"
+    "  --points          also convert points and markers     (--no-points: do not)\n"
+    "  --texts           also convert texts                  (--no-texts: do not)\n"
+    "  --dims            also convert dimensions             (--no-dims: do not)\n"
+    "  --solids          also convert solids                 (--no-solids: do not)\n"
+    "  --arbitrary       with --solids, also solids of the arbitrary colour\n"
+    "                                                        (--no-arbitrary: do not)\n"
+    "                    options not given are taken as saved in the settings file\n"
+    "  --verbose         print a one-line summary on standard error\n"
+    "\n"
+    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written; 2 bad arguments.\n";
+
+// A view without a window: every control is a field; the answers come from the arguments.
+struct ConsoleView : IForm1View {
+    TForm1* form = nullptr;
+    int left = 0, top = 0, tab = 0;
+    bool options[6]{};
+    UnicodeString status, comment;
+    UnicodeString cells[17][17];
+
+    int  Left() override { return left; }
+    int  Top() override { return top; }
+    void MoveTo(int l, int t) override { left = l; top = t; }
+    void SetStatus(const UnicodeString& s) override { status = s; }
+    bool Option(int n) override { return n >= 1 && n <= 5 && options[n]; }
+    void SetOption(int n, bool on) override { if (n >= 1 && n <= 5) options[n] = on; }
+    int  TabIndex() override { return tab; }
+    void SelectTabQuietly(int i) override { tab = i; }
+    UnicodeString Comment() override { return comment; }
+    void SetComment(const UnicodeString& s) override { comment = s; }
+    UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
+    void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
+    void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
+    bool ConfirmClear(const UnicodeString&) override { return false; }
+    bool ChooseJwfFile(const UnicodeString&, const UnicodeString&, UnicodeString&) override {
+        return false;
+    }
+    void Close() override { if (form) form->FormClose(); }
+
+    static bool In(int c, int r) { return c >= 0 && c <= 16 && r >= 0 && r <= 16; }
+};
+
+struct TArgs {
+    std::optional<UnicodeString> dir;
+    std::optional<int> table;
+    std::optional<bool> option[6];   // 1-5
+    bool verbose = false, help = false, version = false;
+};
+
+// Option flags and the check box each one sets.
+struct TFlag {
+    const char16_t* on;
+    const char16_t* off;
+    int box;
+};
+constexpr TFlag Flags[] = {
+    {u"--points", u"--no-points", 1},   {u"--texts", u"--no-texts", 2},
+    {u"--dims", u"--no-dims", 3},       {u"--solids", u"--no-solids", 4},
+    {u"--arbitrary", u"--no-arbitrary", 5},
+};
+
+// "1" ... "20" in plain decimal; anything else is no table number.
+std::optional<int> TableNumber(const UnicodeString& s) {
+    if (s.empty() || s.size() > 2) return std::nullopt;
+    int v = 0;
+    for (char16_t c : s) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    if (v < 1 || v > 20) return std::nullopt;
+    return v;
+}
+
+// Parses the arguments; on failure says why in err and returns false.
+bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& err) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        UnicodeString arg = args[i], value;
+        bool hasValue = false;
+        if (arg.starts_with(u"--") && arg.find(u'=') != UnicodeString::npos) {
+            size_t eq = arg.find(u'=');
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&](const char* name) {
+            if (hasValue) return true;
+            if (i + 1 < args.size()) {
+                value = args[++i];
+                return true;
+            }
+            err += std::string("t846: ") + name + " needs a value\n";
+            return false;
+        };
+
+        if (arg == u"--dir") {
+            if (!takeValue("--dir")) return false;
+            if (value.empty() || !Platform::IsDirectory(value)) {
+                err += "t846: no such folder: " + StrToUtf8(value) + "\n";
+                return false;
+            }
+            a.dir = value;
+            continue;
+        }
+        if (arg == u"--table") {
+            if (!takeValue("--table")) return false;
+            a.table = TableNumber(value);
+            if (!a.table) {
+                err += "t846: --table takes a number from 1 to 20, not \"" + StrToUtf8(value) + "\"\n";
+                return false;
+            }
+            continue;
+        }
+        if (hasValue) {
+            err += "t846: " + StrToUtf8(arg) + " takes no value\n";
+            return false;
+        }
+        if (arg == u"--verbose") { a.verbose = true; continue; }
+        if (arg == u"--help" || arg == u"-h") { a.help = true; continue; }
+        if (arg == u"--version") { a.version = true; continue; }
+        bool known = false;
+        for (const TFlag& f : Flags) {
+            if (arg == f.on) a.option[f.box] = true;
+            else if (arg == f.off) a.option[f.box] = false;
+            else continue;
+            known = true;
+        }
+        if (!known) {
+            err += "t846: unknown argument: " + StrToUtf8(arg) + "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
+    if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') {
+#ifdef _WIN32
+        dir += u'\\';
+#else
+        dir += u'/';
+#endif
+    }
+    return dir + name;
+}
+
+std::string Num(int v) { return StrToUtf8(IntToStrS(v)); }
+
+// "table 3: 57 entities, 31 recoloured (lines 20, arcs 4, texts 3, solids 4)"
+std::string Summary(const TForm1& form, int entities) {
+    static const char* const Kind[16] = {
+        "", "lines", "circles", "arcs", "texts", "points", "markers", "dimensions", "",
+        "solids", "solids", "solids", "solids", "solids", "solids", "solids"};
+    int byKind[16]{};
+    int total = 0;
+    for (int k = 1; k <= 15; ++k) {
+        int n = form.Recoloured[k];
+        byKind[k >= 9 ? 9 : k] += n;
+        total += n;
+    }
+    std::string s = "t846: table " + Num(form.LayN) + ": " + Num(entities) + " entities, " +
+                    Num(total) + " recoloured";
+    std::string parts;
+    for (int k = 1; k <= 9; ++k) {
+        if (byKind[k] == 0) continue;
+        parts += (parts.empty() ? "" : ", ") + std::string(Kind[k]) + " " + Num(byKind[k]);
+    }
+    if (!parts.empty()) s += " (" + parts + ")";
+    return s + "; " + StrToUtf8(form.TempFile()) + " written\n";
+}
+
+}  // namespace
+
+int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
+               std::string& out, std::string& err) {
+    TArgs a;
+    if (!ParseArgs(args, a, err)) {
+        err += Usage;
+        return 2;
+    }
+    if (a.help) {
+        out += Usage;
+        return 0;
+    }
+    if (a.version) {
+        out += "t846 " T846_VERSION "\n";
+        return 0;
+    }
+
+    UnicodeString path = programPath;
+    if (a.dir) path = JoinPath(*a.dir, FileNameOf(programPath));
+
+    ConsoleView view;
+    TForm1 form(view, path);
+    view.form = &form;
+    form.WriteDatFileOnOK = false;   // a quick run must not change what the window shows next
+    form.FormShow();
+
+    if (form.DatUnreadable)
+        err += "t846: cannot read " + StrToUtf8(form.DatFile) + "; using the default settings\n";
+    if (form.TempState != TTempState::Read) {
+        err += "t846: " + StrToUtf8(form.TempFile()) +
+               (form.TempState == TTempState::Missing ? " does not exist"
+                                                      : " cannot be read; nothing written") + "\n";
+        form.Button2Click();
+        return 1;
+    }
+
+    if (a.table && *a.table != view.tab + 1) {   // as if the user clicked the tab
+        form.TabControl1Changing();
+        view.tab = *a.table - 1;
+        form.TabControl1Change();
+    }
+    for (int n = 1; n <= 5; ++n)
+        if (a.option[n]) view.SetOption(n, *a.option[n]);
+
+    int entities = form.JG ? form.JG->EntN : 0;
+    form.Button1Click();
+    if (!form.TempWritten) {
+        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed; it is left as it was\n";
+        return 1;
+    }
+    if (a.verbose) err += Summary(form, entities);
+    return 0;
+}
+
+int RunConsole(int argc, char** argv) {
+    std::vector<UnicodeString> args;
+    for (int i = 1; i < argc; ++i) {
+#ifdef _WIN32
+        UnicodeString s;   // the C runtime hands the arguments over in the ANSI code page
+        Platform::AnsiDecodeAppend(argv[i], s);
+        args.push_back(s);
+#else
+        args.push_back(Utf8ToStr(argv[i]));
+#endif
+    }
+    std::string out, err;
+    int rc = RunConsole(args, Platform::ProgramPath(), out, err);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    std::fflush(stderr);
+    return rc;
+}

@@ -1,0 +1,98 @@
+// Layer-to-colour conversion: recolour the stored entities with the current table, then write
+// the transfer file anew for the host.
+#include "Unit1.h"
+
+namespace {
+
+// Applies one step to every entry of a list and counts the entries whose colour changed.
+template <typename T, typename Step>
+int ForEach(TGrowList<T>& list, int count, Step step) {
+    int changed = 0;
+    for (int i = 0; i < count; ++i) changed += step(list[i]) ? 1 : 0;
+    return changed;
+}
+
+}  // namespace
+
+// Row att.LGrp, column att.Lay of the current table; 0 (keep) for anything outside the table.
+static int TableValue(const TLayerTable& t, const TJwwEntAttr& att) {
+    if (att.LGrp < 0 || att.LGrp > 15 || att.Lay < 0 || att.Lay > 15) return 0;
+    return t.lay[att.LGrp][att.Lay];
+}
+
+void TForm1::ApplyLayCol(TJwwEntAttr& att) {
+    if (LayN < 1 || LayN > 20) return;
+    int v = TableValue(LayTbl[LayN], att);
+    if (v > 0) att.Col = v;
+}
+
+// A text of type 1-10 keeps its type only when the new colour is that type's colour; otherwise
+// it becomes free size (type 0) with its own width, height and spacing and the new colour.
+void TForm1::ApplyTextRule(TJwwEntText& t) {
+    if (LayN < 1 || LayN > 20) return;
+    int v = TableValue(LayTbl[LayN], t.att);
+    if (v <= 0) return;
+    if (!(t.cn >= 1 && t.cn <= 10 && v == JG->Mojisyu[t.cn].mc)) t.cn = 0;
+    t.att.Col = v;
+}
+
+bool TForm1::RunGaibuProc() {
+    view.SetStatus(Form1Text::Busy);
+    if (!JG) return false;
+    if (TempState == TTempState::Unreadable) {
+        // Writing "hd" now would make the host erase a selection that was never read.
+        view.SetStatus(Form1Text::TempUnreadable);
+        return false;
+    }
+    TJGdata& jg = *JG;
+    for (int& n : Recoloured) n = 0;
+
+    auto plain = [this](auto& e) {
+        int before = e.att.Col;
+        ApplyLayCol(e.att);
+        return e.att.Col != before;
+    };
+    Recoloured[1] = ForEach(jg.EntLine, jg.EntLineN, plain);
+    Recoloured[2] = ForEach(jg.EntCirc, jg.EntCircN, plain);
+    Recoloured[3] = ForEach(jg.EntArc, jg.EntArcN, plain);
+    if (view.Option(1)) {   // "点"
+        Recoloured[5] = ForEach(jg.EntPnt, jg.EntPntN, plain);
+        Recoloured[6] = ForEach(jg.EntMark, jg.EntMarkN, plain);
+    }
+    auto text = [this](TJwwEntText& t) {
+        int col = t.att.Col, cn = t.cn;
+        ApplyTextRule(t);
+        return t.att.Col != col || t.cn != cn;
+    };
+    if (view.Option(2))   // "文字"
+        Recoloured[4] = ForEach(jg.EntText, jg.EntTextN, text);
+    if (view.Option(3)) {   // "寸法図形": line part and text part, each by its own layer
+        Recoloured[7] = ForEach(jg.EntDim, jg.EntDimN, [&](TJwwEntDim& d) {
+            bool line = plain(d.lin);
+            bool txt = text(d.txt);
+            return line || txt;
+        });
+    }
+    bool arbitrary = view.Option(5);   // "任意色"
+    if (view.Option(4)) {   // "ソリッド"
+        auto solid = [&](auto& s) {
+            if (s.att.Col == 10 && !arbitrary) return false;
+            return plain(s);
+        };
+        Recoloured[9] = ForEach(jg.EntSld2, jg.EntSld2N, solid);
+        Recoloured[10] = ForEach(jg.EntSld3, jg.EntSld3N, solid);
+        Recoloured[11] = ForEach(jg.EntSld4, jg.EntSld4N, solid);
+        Recoloured[12] = ForEach(jg.EntSldC, jg.EntSldCN, solid);
+        Recoloured[13] = ForEach(jg.EntSldE, jg.EntSldEN, solid);
+        Recoloured[14] = ForEach(jg.EntSldO, jg.EntSldON, solid);
+        Recoloured[15] = ForEach(jg.EntSldG, jg.EntSldGN, solid);
+    }
+    // Block references are never converted (and the re-emission never writes them).
+
+    jg.SendMem(u"hd");
+    // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so the
+    // host keeps them as one curve.
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    view.SetStatus(Form1Text::Writing);
+    return jg.SaveTempFile(TempFile());
+}

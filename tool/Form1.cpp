@@ -1,0 +1,88 @@
+// The flow of one run: start-up, OK, Cancel and the close sequence.
+#include "Unit1.h"
+
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The folder of a full path, with its trailing separator ("C:\tools\t846.exe" -> "C:\tools\").
+UnicodeString FolderOf(const UnicodeString& path) {
+    for (size_t i = path.size(); i-- > 0;)
+        if (IsSeparator(path[i])) return path.substr(0, i + 1);
+    return UnicodeString();
+}
+
+// The path with its extension replaced ("t846.exe" -> "t846.dat"; "t846" -> "t846.dat").
+UnicodeString ChangeExt(const UnicodeString& path, const UnicodeString& ext) {
+    for (size_t i = path.size(); i-- > 0;) {
+        if (IsSeparator(path[i])) break;
+        if (path[i] == u'.') return path.substr(0, i) + ext;
+    }
+    return path + ext;
+}
+
+const char16_t* const HexDigit[16] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7",
+                                      u"8", u"9", u"A", u"B", u"C", u"D", u"E", u"F"};
+
+}  // namespace
+
+TForm1::TForm1(IForm1View& v, const UnicodeString& programPath)
+    : view(v), programPath_(programPath) {}
+
+TForm1::~TForm1() = default;
+
+UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
+
+void TForm1::FormShow() {
+    ExeDir = FolderOf(programPath_);
+    DatFile = ChangeExt(programPath_, u".dat");
+    DatUnreadable = !OpenDatFile();
+    view.MoveTo(Fmx, Fmy);
+    view.SetStatus(UnicodeString());
+    OKflag = false;
+
+    JG = std::make_unique<TJGdata>();
+    if (JG->OpenTempFile(TempFile()))
+        TempState = TTempState::Read;
+    else if (FileExistsS(TempFile()))
+        TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
+    else
+        TempState = TTempState::Missing;
+    JG->S_Init();   // after the reader: both use the working attributes
+    if (TempState == TTempState::Unreadable) view.SetStatus(Form1Text::TempUnreadable);
+
+    view.SetGridLabels(Form1Text::LayerCaption, Form1Text::GroupCaption);
+    for (int i = 0; i < 16; ++i) {
+        view.SetCell(0, i + 1, HexDigit[i]);
+        view.SetCell(i + 1, 0, HexDigit[i]);
+    }
+    view.SelectTabQuietly(LayN - 1);
+    ShowTab(LayN);
+}
+
+// "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
+void TForm1::Button1Click() {
+    LayN = view.TabIndex() + 1;
+    if (LayN < 1 || LayN > 20) LayN = 1;
+    StoreTab(LayN);
+    OKflag = true;
+    view.Close();
+}
+
+// "キャンセル (&N)" and Escape: close without output.
+void TForm1::Button2Click() {
+    OKflag = false;
+    view.Close();
+}
+
+void TForm1::FormClose() {
+    if (closed_) return;   // the close event arrives once per run, however it is raised
+    closed_ = true;
+    if (OKflag) {
+        TempWritten = RunGaibuProc();
+        Fmx = view.Left();
+        Fmy = view.Top();
+        if (WriteDatFileOnOK) DatWritten = SaveDatFile();
+    }
+    JG.reset();
+}

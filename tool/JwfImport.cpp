@@ -1,0 +1,57 @@
+// Import of the layer colours of a host environment file (.jwf) into the shown grid.
+#include "Unit1.h"
+
+#include "Platform.h"
+#include "TextFile.h"
+
+namespace {
+
+constexpr int ValueBuffer = 256;   // items kept per line; only the first 16 are used
+
+bool IsHexDigit(const UnicodeString& g) {
+    if (g.size() != 1) return false;
+    char16_t c = g[0];
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+}
+
+}  // namespace
+
+// "JWF読込み"
+void TForm1::Button4Click() {
+    UnicodeString f = JwfFileName;
+    if (f.empty() && !JwfInitialDir.empty() && Platform::IsDirectory(JwfInitialDir))
+        f = AddPathDelim(JwfInitialDir);   // first import of the run: the folder of last time
+    else if (f.empty() || !FileExistsS(f))
+        f = ExeDir;
+    JwfInitialDir = FileDirOf(f);
+    JwfFileName = FileNameOf(f);
+
+    UnicodeString chosen;
+    if (!view.ChooseJwfFile(JwfInitialDir, JwfFileName, chosen)) return;
+    JwfFileName = chosen;
+    if (FileExtOf(chosen) != u".jwf") return;
+
+    MemoT.clear();
+    if (!LoadTextLines(chosen, MemoT)) return;   // unreadable: the grid keeps what it shows
+    LoadJwfLayCol();
+}
+
+// "LAYCOL_<g>...=<v0>,<v1>,...": the colours of layers 0-F of layer group g.
+void TForm1::LoadJwfLayCol() {
+    for (int g = 1; g <= 16; ++g)
+        for (int c = 1; c <= 16; ++c) view.SetCell(c, g, UnicodeString());
+
+    std::vector<UnicodeString> values(ValueBuffer);
+    for (const UnicodeString& line : MemoT) {
+        if (line.size() < 8 || line.compare(0, 7, u"LAYCOL_") != 0) continue;
+        UnicodeString g = StrUpper(StrCharAt(line, 7));
+        UnicodeString rest = StrFrom(line, 8);
+        int eq = StrPos0(u"=", rest);
+        if (eq < 0 || !IsHexDigit(g)) continue;
+
+        for (UnicodeString& v : values) v.clear();
+        SplitComma(StrFrom(rest, eq + 1), values);
+        int row = StrToIntDef0(u"$" + g);
+        for (int j = 0; j < 16; ++j) view.SetCell(j + 1, row + 1, values[j]);
+    }
+}

@@ -1,0 +1,79 @@
+// The settings file beside the program: window position, import folder, options, current
+// table and the twenty tables; 5149 lines of UTF-8 with a byte-order mark, CR LF.
+#include "Unit1.h"
+
+#include <algorithm>
+
+#include "TextFile.h"
+
+namespace {
+
+constexpr int HeaderLines = 9;
+constexpr int TableLines = 257;                      // comment + 256 values
+constexpr int FileLines = HeaderLines + 20 * TableLines;   // 5149
+
+void AppendLine(std::string& out, std::u16string_view s) {
+    EncodeAppend(out, s, TTextEnc::Utf8);
+    out += "\r\n";
+}
+
+}  // namespace
+
+int ColourRule(int v) { return (v >= 0 && v <= 9) || (v >= 101 && v <= 356) ? v : 0; }
+
+UnicodeString OneLineComment(const UnicodeString& s) {
+    UnicodeString out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+        out += (c == u'\r' || c == u'\n') ? u' ' : c;
+    }
+    return out;
+}
+
+bool TForm1::OpenDatFile() {
+    Fmx = 50;
+    Fmy = 50;
+    LayN = 1;
+    if (!FileExistsS(DatFile)) return true;
+    std::vector<UnicodeString> lines;
+    if (!LoadTextLines(DatFile, lines)) return false;
+
+    // Lines beyond the twenty tables would belong to a 21st table; they are ignored.
+    const int n = std::min(static_cast<int>(lines.size()), FileLines);
+    for (int i = 0; i < n; ++i) {
+        const UnicodeString& s = lines[i];
+        if (i == 0) Fmx = StrToIntDef0(s);
+        else if (i == 1) Fmy = StrToIntDef0(s);
+        else if (i == 2) JwfInitialDir = s;
+        else if (i <= 7) view.SetOption(i - 2, StrToFlg(s));
+        else if (i == 8) {
+            LayN = StrToIntDef0(s);
+            if (LayN < 1 || LayN > 20) LayN = 1;
+        } else {
+            int t = (i - HeaderLines) / TableLines + 1;
+            int k = (i - HeaderLines) % TableLines;
+            if (k == 0) LayTbl[t].Comment = s;
+            else LayTbl[t].lay[(k - 1) / 16][(k - 1) % 16] = ColourRule(StrToIntDef0(s));
+        }
+    }
+    return true;
+}
+
+bool TForm1::SaveDatFile() {
+    std::string body;
+    body.reserve(FileLines * 5);
+    AppendLine(body, IntToStrS(Fmx));
+    AppendLine(body, IntToStrS(Fmy));
+    AppendLine(body, FileDirOf(JwfFileName));
+    for (int n = 1; n <= 5; ++n) AppendLine(body, FlgToStr(view.Option(n)));
+    AppendLine(body, IntToStrS(LayN));
+    for (int t = 1; t <= 20; ++t) {
+        AppendLine(body, OneLineComment(LayTbl[t].Comment));
+        for (int g = 0; g < 16; ++g)
+            for (int l = 0; l < 16; ++l) AppendLine(body, IntToStrS(ColourRule(LayTbl[t].lay[g][l])));
+    }
+    // Replaced through a temporary file: a failed write keeps the previous settings whole.
+    return SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);
+}
