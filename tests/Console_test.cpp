@@ -16,7 +16,7 @@ namespace {
 // A point on layer group 0, layer 0 with point colour 1, then a line of colour 1.
 const std::string Temp = "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n#\r\npn1\r\npt 1 1\r\n0 0 10 0\r\n";
 
-struct Run {
+struct TRun {
     int rc = -1;
     std::string out, err;
 };
@@ -31,10 +31,10 @@ struct ConsoleDir {
         WriteBytes(dir / "t846.dat", settings);
         WriteBytes(dir / "JWC_TEMP.TXT", Temp);
     }
-    Run operator()(std::vector<std::string> args) const {
+    TRun operator()(std::vector<std::string> args) const {
         std::vector<UnicodeString> a;
         for (const std::string& s : args) a.push_back(U(s));
-        Run r;
+        TRun r;
         r.rc = RunConsole(a, dir.File("t846.exe"), r.out, r.err);
         return r;
     }
@@ -50,7 +50,7 @@ std::string Expected(int pointColour, int lineColour) {
 
 TEST(Console, ConvertsWithTheSavedTableAndOptionsAndKeepsTheSettingsFile) {
     ConsoleDir d;
-    Run r = d({});
+    TRun r = d({});
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -72,7 +72,7 @@ TEST(Console, TableAndOptionFlagsOverrideWhatIsSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ConsoleDir d;
-        Run r = d(c.args);
+        TRun r = d(c.args);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(d.Output(), c.expected);
         EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
@@ -89,7 +89,7 @@ TEST(Console, BadArgumentsGiveTheUsageAndStatus2) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-        Run r = d(args);
+        TRun r = d(args);
         EXPECT_EQ(r.rc, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("usage: t846"), std::string::npos);
@@ -100,11 +100,11 @@ TEST(Console, BadArgumentsGiveTheUsageAndStatus2) {
 
 TEST(Console, HelpAndVersionPrintOnStandardOutput) {
     ConsoleDir d;
-    Run help = d({"--help"});
+    TRun help = d({"--help"});
     EXPECT_EQ(help.rc, 0);
     EXPECT_EQ(help.out.find("usage: t846"), 0u);
     EXPECT_EQ(help.err, "");
-    Run version = d({"--version"});
+    TRun version = d({"--version"});
     EXPECT_EQ(version.rc, 0);
     EXPECT_EQ(version.out, "t846 " T846_VERSION "\n");
     EXPECT_EQ(d.Output(), Temp);
@@ -119,7 +119,7 @@ TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
         UnicodeString folder = testutil::TempDir::Str(d.dir.Path());
         if (form == "--dir") args = {u"--dir", folder};
         else args = {u"--dir=" + folder};
-        Run r;
+        TRun r;
         r.rc = RunConsole(args, elsewhere.File("t846.exe"), r.out, r.err);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(d.Output(), Expected(2, 2));
@@ -130,7 +130,7 @@ TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
 
 TEST(Console, VerbosePrintsAOneLineSummary) {
     ConsoleDir d;
-    Run r = d({"--verbose"});
+    TRun r = d({"--verbose"});
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (lines 1, points 1); " +
                          testutil::U8(d.dir.File("JWC_TEMP.TXT")) + " written\n");
@@ -139,7 +139,7 @@ TEST(Console, VerbosePrintsAOneLineSummary) {
 TEST(Console, MissingTransferFileIsStatus1AndCreatesNothing) {
     ConsoleDir d;
     std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
-    Run r = d({});
+    TRun r = d({});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("JWC_TEMP.TXT does not exist"), std::string::npos);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
@@ -151,7 +151,7 @@ TEST(Console, UnreadableTransferFileIsStatus1AndLeftAlone) {
     ConsoleDir d;
     std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
     UnreadableFile temp(d.dir / "JWC_TEMP.TXT", Temp);
-    Run r = d({});
+    TRun r = d({});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("cannot be read; nothing written"), std::string::npos);
     EXPECT_TRUE(temp.Untouched(Temp));
@@ -161,7 +161,7 @@ TEST(Console, UnreadableSettingsFileIsSaidAndTheDefaultsApply) {
     ConsoleDir d;
     std::filesystem::remove(d.dir / "t846.dat");
     UnreadableFile dat(d.dir / "t846.dat", d.settings);
-    Run r = d({"--table", "3"});
+    TRun r = d({"--table", "3"});
     EXPECT_EQ(r.rc, 0);
     EXPECT_NE(r.err.find("using the default settings"), std::string::npos);
     EXPECT_EQ(d.Output(), Expected(1, 1));   // all tables empty: nothing changes colour
@@ -171,7 +171,7 @@ TEST(Console, FailedWriteIsStatus1AndKeepsThePreviousFile) {
     ConsoleDir d;
     g_FileFaults = {};
     g_FileFaults.failRename = true;
-    Run r = d({});
+    TRun r = d({});
     g_FileFaults = {};
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("failed"), std::string::npos);
@@ -194,7 +194,7 @@ TEST(Console, ReadOnlyFolderIsStatus1AndKeepsBothFiles) {
         fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
-    Run r = d({});
+    TRun r = d({});
     fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("failed"), std::string::npos);
