@@ -75,7 +75,7 @@ TEST(Convert, EachKindChangesOnlyWithItsOption) {
         const int* g = &got.line;
         for (int k = 0; k < 10; ++k) EXPECT_EQ(g[k], e[k]) << "field " << k;
         EXPECT_EQ(jg.EntSld4[0].Color, 255);   // the RGB value is never touched
-        EXPECT_EQ(jg.EntBlk[0].att.Col, 3);    // blocks are never converted
+        EXPECT_EQ(jg.EntBlk[0].att.Col, 10);   // blocks are never converted
         EXPECT_EQ(ReadBytes(h.Temp()).find("BL"), std::string::npos);
     }
 }

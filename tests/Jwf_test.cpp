@@ -49,8 +49,9 @@ TEST(Jwf, LayerColourLinesFillTheirRows) {
         h.form.LoadJwfLayCol();
         auto grid = h.view.Grid();
         EXPECT_EQ(grid[c.row], c.expected);
-        for (int r = 0; r < 16; ++r)
-            if (r != c.row) EXPECT_EQ(grid[r], RowOf({})) << "row " << r;
+        for (int r = 0; r < 16; ++r) {
+            if (r != c.row) { EXPECT_EQ(grid[r], RowOf({})) << "row " << r; }
+        }
     }
 }
 

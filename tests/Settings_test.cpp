@@ -174,7 +174,7 @@ TEST(Settings, FileWithoutMarkIsReadInTheAnsiCodePageAndUtf16ByItsMark) {
     Loaded utf16(le);
     EXPECT_EQ(utf16.h.form.LayN, 3);
     EXPECT_TRUE(utf16.h.view.options[1]);
-    EXPECT_EQ(utf16.h.form.LayTbl[3].Comment, U("壁"));
+    EXPECT_EQ(utf16.h.form.LayTbl[1].Comment, U("壁"));
 }
 
 TEST(Settings, CommentLineBreaksAreStoredAsBlanks) {

@@ -240,7 +240,7 @@ int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& prog
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();
     if (!form.TempWritten) {
-        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed; it is left as it was\n";
+        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed\n";
         return 1;
     }
     if (a.verbose) err += Summary(form, entities);
