@@ -33,7 +33,7 @@ cp2utf8() { iconv -f CP932 -t UTF-8 "$1" 2>/dev/null || cat "$1"; }
 echo "== sample floor plan: $(grep -c '' samples/JWC_TEMP.TXT) lines in, settings: table ${table:-as saved}"
 echo "\$ t846 ${args[*]}"
 status=0
-build/sample/t846 "${args[@]}" || status=$?
+build/sample/t846 "${args[@]}" 2>&1 || status=$?
 [ "$status" = 0 ] || { echo "t846 ended with status $status" >&2; exit "$status"; }
 
 echo
