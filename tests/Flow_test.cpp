@@ -135,6 +135,17 @@ TEST(Flow, TheWindowOpensNextTimeWhereItWasClosed) {
     EXPECT_EQ(view.top, 400);
 }
 
+TEST(Flow, EscapeDuringTheOutputLeavesNoHdForTheHost) {
+    Harness h;
+    WriteBytes(h.Temp(), SmallTemp);
+    h.form.FormShow();
+    h.form.JG->abort = [] { return true; };   // Escape held from the start
+    h.form.Button1Click();
+    EXPECT_NE(ReadBytes(h.Temp()).rfind("hd", 0), 0u);
+    EXPECT_EQ(h.view.status, U("ファイル生成中です"));
+    EXPECT_TRUE(h.form.DatWritten);           // the close sequence goes on
+}
+
 TEST(Flow, TheCloseSequenceRunsOnceHoweverOftenTheCloseEventComes) {
     Harness h;
     h.form.FormShow();

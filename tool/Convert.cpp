@@ -12,13 +12,13 @@ int ForEach(TGrowList<T>& list, int count, Step step) {
     return changed;
 }
 
-}  // namespace
-
-// Row att.LGrp, column att.Lay of the current table; 0 (keep) for anything outside the table.
-static int TableValue(const TLayerTable& t, const TJwwEntAttr& att) {
+// Row att.LGrp, column att.Lay of the table; 0 (keep) for anything outside the table.
+int TableValue(const TLayerTable& t, const TJwwEntAttr& att) {
     if (att.LGrp < 0 || att.LGrp > 15 || att.Lay < 0 || att.Lay > 15) return 0;
     return t.lay[att.LGrp][att.Lay];
 }
+
+}  // namespace
 
 void TForm1::ApplyLayCol(TJwwEntAttr& att) {
     if (LayN < 1 || LayN > 20) return;
