@@ -115,7 +115,8 @@ namespace Platform {
 
 bool ReadWholeFile(const UnicodeString& path, std::string& out) {
     if (path.empty()) return false;
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO or device in place of the file must not block the open; fstat rejects it.
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

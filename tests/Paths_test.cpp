@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Platform.h"
 #include "TestUtil.h"
 
 using testutil::TempDir;
@@ -107,3 +108,40 @@ TEST(FileDeleteS, DeletesAFileAndReportsWhatCouldNotBeDeleted) {
     EXPECT_FALSE(FileDeleteS(dir.Dir() + u"a:b.txt"));             // a colon not after a drive letter
     EXPECT_FALSE(FileDeleteS(dir.Dir() + UnicodeString(250, u'x')));
 }
+
+TEST(Platform, RemoveFileGivesWindowsStyleCodes) {
+    TempDir dir;
+    testutil::WriteBytes(dir / "a.txt", "x");
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_EQ(Platform::RemoveFile(dir.Dir() + u"a.txt"), 0);
+    EXPECT_EQ(Platform::RemoveFile(dir.Dir() + u"a.txt"), 2);               // not found
+    EXPECT_EQ(Platform::RemoveFile(dir.Dir() + u"none\\a.txt"), 3);         // folder not found
+    EXPECT_EQ(Platform::RemoveFile(dir.Dir() + u"sub"), 5);                 // a folder
+}
+
+TEST(Platform, KnowsItsOwnProgramFile) {
+    const UnicodeString self = Platform::ProgramPath();
+    EXPECT_TRUE(FileExistsS(self)) << testutil::U8(self);
+    EXPECT_FALSE(FileNameOf(self).empty());
+    EXPECT_GT(Platform::ProcessId(), 0);
+    EXPECT_FALSE(EscPressed());
+}
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Error 32: another process holds the file without sharing its deletion.
+TEST(FileDeleteS, IsFalseForAFileHeldOpen) {
+    TempDir dir;
+    testutil::WriteBytes(dir / "held.txt", "x");
+    const UnicodeString path = dir.File("held.txt");
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Platform::RemoveFile(path), 32);
+    EXPECT_FALSE(FileDeleteS(path));
+    CloseHandle(h);
+    EXPECT_TRUE(FileExistsS(path));
+    EXPECT_TRUE(FileDeleteS(path));
+}
+#endif

@@ -104,6 +104,13 @@ TEST(TextFile, Utf8IsDecodedLenientlyAndTheRestStillRead) {
               V({u"a\uFFFDb", u"\uFFFD", u"c\uFFFD\uFFFD", u"last"}));
 }
 
+TEST(TextFile, Cp932LinesSplitOnlyAtLineEndsAndBadBytesDoNotStopTheReading) {
+    // 5C after a lead byte is a trail byte, never a separator; a lead byte before CR LF
+    // is invalid alone, and the line end still counts.
+    EXPECT_EQ(Lines("\x83\x5C\x95\x5C\xB1\r\n\x83\r\n\x85\x40x\r\nok\r\n"),
+              V({u"\u30BD\u8868\uFF71", u"\uFFFD", u"\uFFFDx", u"ok"}));
+}
+
 TEST(AnsiCodePage, DecodesCp932WithTrailBytesThatLookLikeAscii) {
     struct Case { const char* label; std::string bytes; std::u16string text; };
     const Case cases[] = {
@@ -237,6 +244,17 @@ TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
     EXPECT_TRUE(f.utf8Bom);
     EXPECT_EQ(f.bytes.size(), 13u);
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+TEST(TextFile, ANamedPipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "JWC_TEMP.TXT").c_str(), 0600), 0);
+    std::vector<UnicodeString> lines;
+    EXPECT_FALSE(LoadTextLines(dir.File("JWC_TEMP.TXT"), lines));
+}
+#endif
 
 class SaveBytesAtomicTest : public testing::Test {
 protected:
