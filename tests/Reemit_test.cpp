@@ -1,6 +1,8 @@
 // Re-emission: every stored entity written back with the attribute lines it needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "JwwGaibu.h"
@@ -274,6 +276,84 @@ TEST(Reemit, CurveKeepingWithoutCurvesWritesWhatTheFileOrderWrites) {
     const Lines all = s.All();
     s.jg.StopJwwGaibu();
     EXPECT_EQ(s.AllP(), all);
+}
+
+// The curve-keeping order as a plain scan: for each curve number in turn, every position of
+// the drawing is looked at, and a curve line's block stays open while the entry behind the
+// next line of the same curve is one of its lines. Lines and circles only, no overrides.
+Lines CurvesByScanning(TJGdata& jg) {
+    jg.S_Init();
+    jg.SendMem(u"hd");
+    int crv = 0;
+    auto bitsThen = [&](int bits, auto write) {   // bits of an entity not written are taken back
+        const int before = jg.t_MemN;
+        jg.S_Attr(bits);
+        const int after = jg.t_MemN;
+        write();
+        if (jg.t_MemN == after) jg.t_Mem.Truncate(before);
+    };
+    auto emitLine = [&](int pos, int no) {
+        const TJwwEntLine& r = jg.EntLine[no];
+        jg.S_LGrp(r.att.LGrp); jg.S_Lay(r.att.Lay); jg.S_Col(r.att.Col, 0); jg.S_Ltp(r.att.Ltp, 0);
+        jg.S_Wid(r.att.Wid);
+        if (r.CrvNo > 0 && r.CrvNo != crv) { jg.S_PLineStart(); crv = r.CrvNo; }
+        bitsThen(r.att.Attr, [&] { jg.S_Line(r.x1, r.y1, r.x2, r.y2); });
+        const bool continues = pos + 1 <= jg.EntN - 1 && jg.EntNo[pos + 1].yn == 1 && crv > 0 &&
+                               jg.EntLine[jg.EntNo[pos + 1].no].CrvNo == crv;
+        if (!continues) { if (crv > 0) jg.S_PLineEnd(); crv = 0; }
+    };
+    int n = 0;
+    for (int i = 0; i < jg.EntN; ++i) {
+        const TJwwEntNo& e = jg.EntNo[i];
+        if (e.yn == 2) {
+            const TJwwEntCircle& r = jg.EntCirc[e.no];
+            jg.S_LGrp(r.att.LGrp); jg.S_Lay(r.att.Lay); jg.S_Col(r.att.Col, 0); jg.S_Ltp(r.att.Ltp, 0);
+            jg.S_Wid(r.att.Wid);
+            bitsThen(r.att.Attr, [&] { jg.S_Circle(r.cx, r.cy, r.cr); });
+        } else if (jg.EntLine[e.no].CrvNo <= 0) {
+            emitLine(i, e.no);
+        } else {
+            n = std::max(n, jg.EntLine[e.no].CrvNo);
+        }
+    }
+    for (int j = 1; j <= n; ++j) {
+        crv = 0;
+        for (int p = 0; p < jg.EntN; ++p) {
+            if (jg.EntNo[p].yn != 1 || jg.EntLine[jg.EntNo[p].no].CrvNo != j) continue;
+            int q = p + 1;
+            while (q < jg.EntN && (jg.EntNo[q].yn != 1 || jg.EntLine[jg.EntNo[q].no].CrvNo != j)) ++q;
+            emitLine(q < jg.EntN ? q - 1 : jg.EntN + 1, jg.EntNo[p].no);
+        }
+    }
+    jg.S_LGrp(jg.CurLGrp);
+    jg.S_Lay(jg.CurLay);
+    return LinesOf(jg);
+}
+
+TEST(Reemit, CurvesGatheredInOnePassWriteWhatAScanPerCurveWrites) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Store s;
+        s.jg.WidF = seed % 2 == 0;
+        s.jg.CurLay = pick(0, 3);
+        const int spread = seed % 3 == 0 ? 200000 : 6;     // sparse curve numbers now and then
+        const int n = pick(0, 400);
+        for (int i = 0; i < n; ++i) {
+            const TJwwEntAttr a = Att(pick(0, 1), pick(0, 3), pick(1, 3), 1, pick(0, 4) == 0 ? pick(1, 31) : 0, pick(0, 1));
+            if (pick(0, 5) == 0) {
+                s.Circle(a, i, 0, pick(0, 3));
+            } else {
+                const double x = pick(0, 9);
+                s.Line(a, x, 0, pick(0, 4) == 0 ? x : x + 1, 0, pick(0, 2) == 0 ? 0 : pick(-1, spread));
+            }
+        }
+        TJGdata& jg = s.jg;
+        const Lines scanned = CurvesByScanning(jg);
+        jg.StopJwwGaibu();
+        EXPECT_EQ(s.AllP(), scanned);
+    }
 }
 
 TEST(Reemit, AbortIsAskedOncePerCurveInTheSecondPass) {
