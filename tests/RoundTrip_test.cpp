@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
         if (Chance(30)) Put(u"hzs 420 297");
         if (Chance(20)) Put(u"bz");
         if (Chance(50)) Put(u"hn " + Num() + u" " + Num() + u" " + Num() + u" " + Num());
+        if (Chance(30)) {
+            UnicodeString hs = u"hs";
+            for (int g = 0; g < 16; ++g) hs += u" " + NumText(Int(1, 100));
+            Put(hs);
+        }
+        if (Chance(20)) Put(u"hrgb 255 65280 16711680 0 128 32896 8388736 16777215");
         const bool widths = Chance(60);
         const int n = Int(5, 80);
         for (int i = 0; i < n; ++i) {
@@ -132,6 +139,7 @@ private:
         if (Chance(25)) Put(u"lg" + HexDigit(Int(0, 15)) + (Chance(30) ? u" " + IntText(Int(0, 3)) : u""));
         if (Chance(35)) Put(u"ly" + HexDigit(Int(0, 15)) + (Chance(30) ? u" " + IntText(Int(0, 3)) : u""));
         if (Chance(5)) Put(u"lgn" + U("グループ 1"));
+        if (Chance(5)) Put(u"lyn" + U("壁 芯"));
         if (Chance(30)) {
             const int c = Pick({1, 2, 5, 9, 10, 101, 356, 0});
             Put(u"lc" + IntText(c) + (c == 10 && Chance(80) ? u" " + IntText(Int(0, 16777215)) : u""));
@@ -389,7 +397,7 @@ private:
 
 struct TCase { bool utf8; bool curves; };
 
-void ReadWriteRead(unsigned seed, TCase c, const testutil::TempDir& dir) {
+void ReadWriteRead(unsigned seed, TCase c, const testutil::TempDir& dir, std::set<int>& kindsSeen) {
     TGen gen(seed, c.utf8);
     gen.Make();
     const std::string input = gen.Bytes();
@@ -410,16 +418,20 @@ void ReadWriteRead(unsigned seed, TCase c, const testutil::TempDir& dir) {
     std::string output = testutil::ReadBytes(dir / "JWC_TEMP.TXT");
     const std::string mark = "\xEF\xBB\xBF";
     ASSERT_EQ(output.rfind(mark, 0) == 0, c.utf8);
-    const size_t body = c.utf8 ? mark.size() : 0;
-    output.insert(body, gen.HeaderBytes());
     TJGdata b;
-    b.ReadTempBytes(output);
+    if (gen.header.empty()) {
+        ASSERT_TRUE(b.OpenTempFile(fn));
+    } else {
+        output.insert(c.utf8 ? mark.size() : 0, gen.HeaderBytes());
+        b.ReadTempBytes(output);
+    }
 
     EXPECT_EQ(b.Zusun, a.Zusun);
     EXPECT_EQ(b.w_LGrp, a.CurLGrp);   // the closing lines restore the host's layer group and layer
     EXPECT_EQ(b.w_Lay, a.CurLay);
     const std::vector<TEnt> want = TDescribe(a).List(c.curves, c.curves);
     const std::vector<TEnt> got = TDescribe(b).List(false, c.curves);
+    for (const TEnt& e : want) kindsSeen.insert(e.curve > 0 ? -1 : e.kind);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
@@ -431,11 +443,16 @@ class RoundTrip : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(RoundTrip, GeneratedFilesComeBackAsTheSameEntities) {
     testutil::TempDir dir;
+    std::set<int> kindsSeen;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        ReadWriteRead(seed, GetParam(), dir);
+        ReadWriteRead(seed, GetParam(), dir, kindsSeen);
         if (HasFatalFailure()) return;
     }
+    // Every kind written back came through, and curve lines (-1) where curves are kept.
+    std::set<int> all{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+    if (GetParam().curves) all.insert(-1);
+    EXPECT_EQ(kindsSeen, all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
