@@ -10,6 +10,7 @@
 #include <limits>
 #include <locale>
 #include <random>
+#include <regex>
 
 #include "TestUtil.h"
 
@@ -85,6 +86,39 @@ TEST(StrToIntDef0, StopsAtTheFirstNulCharacter) {
     EXPECT_EQ(StrToIntDef0(std::u16string_view(u"42\0junk", 7)), 42);
     EXPECT_EQ(StrToIntDef0(std::string_view("42\0junk", 7)), 42);
     EXPECT_EQ(StrToIntDef0(std::u16string_view(u"\0" "42", 3)), 0);
+}
+
+// The grammar written once more as regular expressions; random texts from the characters that
+// matter must be accepted or refused alike, by both overloads.
+TEST(NumberText, RandomTextsFollowTheGrammar) {
+    const std::regex intText(R"( *[+-]?([0-9]+|(\$|x|X|0x|0X)[0-9A-Fa-f]+))");
+    const std::regex floatText(R"( *[+-]?([0-9]+\.?[0-9]*|\.[0-9]*)([eE][+-]?[0-9]+)?)");
+    const std::regex smallDecimal(R"( *[+-]?[0-9]{1,9})");
+    const char alphabet[] = "0123456789.eE+-  $xXaF,";
+    std::mt19937 rng(846);
+    for (int round = 0; round < 20000; ++round) {
+        std::string t(rng() % 8, ' ');
+        for (char& c : t) c = alphabet[rng() % (sizeof alphabet - 1)];
+        SCOPED_TRACE("[" + t + "]");
+        const int i = StrToIntDef0(std::string_view(t));
+        ASSERT_EQ(StrToIntDef0(U(t)), i);
+        if (!std::regex_match(t, intText)) {
+            ASSERT_EQ(i, 0);
+        }
+        if (std::regex_match(t, smallDecimal)) {
+            const size_t d = t.find_first_of("0123456789");
+            int v = 0;
+            std::from_chars(t.data() + d, t.data() + t.size(), v);
+            ASSERT_EQ(i, t.find('-') != std::string::npos ? -v : v);
+        }
+        const double f = StrToFloatDef0(std::string_view(t));
+        ASSERT_EQ(StrToFloatDef0(U(t)), f);
+        if (!std::regex_match(t, floatText)) {
+            ASSERT_EQ(f, 0.0);
+        } else if (t.find_first_of("eE") == std::string::npos && t.find_first_of("123456789") != std::string::npos) {
+            ASSERT_NE(f, 0.0);                                  // a non-zero number stays non-zero
+        }
+    }
 }
 
 TEST(IntToStrS, WritesPlainDecimal) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "Platform.h"
@@ -207,6 +208,45 @@ TEST(TextFile, NextLineRawGivesBytesOfAsciiLinesOnly) {
     ASSERT_EQ(NextLineRaw(f, raw, line), 2);
     EXPECT_EQ(line, u"hd");
     EXPECT_EQ(NextLineRaw(f, raw, line), 0);
+}
+
+// Random text from the bytes that matter (line ends, lead and trail bytes, marks, NUL): the raw
+// walk gives the same lines as the decoding walk, and the 8-bit line count follows the breaks.
+TEST(TextFile, RawAndDecodedWalksAgreeOnRandomText) {
+    const unsigned char alphabet[] = {0x0D, 0x0A, 0x5C, 0x83, 0x81, 0xFC, 0x40, 0x7F, 0xA0, 0xB1,
+                                      0xEF, 0xBB, 0xBF, 0xFF, 0xFE, 0x00, 'a', 0xE8, 0x89, 0x80};
+    std::mt19937 rng(932);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(rng() % 40, '\0');
+        for (char& c : bytes) c = static_cast<char>(alphabet[rng() % sizeof alphabet]);
+        TTextFile a, b;
+        OpenTextBytes(bytes, a);
+        OpenTextBytes(bytes, b);
+        UnicodeString line, decoded;
+        std::string_view raw;
+        int lines = 0;
+        while (NextLine(a, line)) {
+            ++lines;
+            const int kind = NextLineRaw(b, raw, decoded);
+            ASSERT_NE(kind, 0) << bytes;
+            if (kind == 1) {
+                ASSERT_EQ(UnicodeString(raw.begin(), raw.end()), line) << bytes;
+            } else {
+                ASSERT_EQ(decoded, line) << bytes;
+            }
+        }
+        EXPECT_EQ(NextLineRaw(b, raw, decoded), 0);
+        if (a.enc == TTextEnc::Ansi || a.enc == TTextEnc::Utf8) {
+            const std::string_view body = std::string_view(bytes).substr(a.enc == TTextEnc::Utf8 ? 3 : 0);
+            int breaks = 0;
+            for (size_t k = 0; k < body.size(); ++k) {
+                if (body[k] == '\n' || (body[k] == '\r' && !(k + 1 < body.size() && body[k + 1] == '\n')))
+                    ++breaks;
+            }
+            const bool tail = !body.empty() && body.back() != '\n' && body.back() != '\r';
+            EXPECT_EQ(lines, breaks + (tail ? 1 : 0)) << bytes;
+        }
+    }
 }
 
 TEST(TextFile, EncodeAndDecodeAppendToWhatIsThere) {
