@@ -124,7 +124,18 @@ double ParseFloat(std::basic_string_view<Ch> s) {
     }
     double v = 0.0;
     const auto r = std::from_chars(buf, buf + k, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != buf + k) return 0.0;   // beyond the range of a double
+    if (r.ec == std::errc::result_out_of_range) {
+        // The largest doubles are written rounded up to 15 digits (1.79769313486232E308), just
+        // beyond the range; such a text reads as the largest double, so that every number
+        // written reads back. Anything further out, or too small, is out of range: 0.
+        long double w = 0;
+        const auto rw = std::from_chars(buf, buf + k, w, std::chars_format::general);
+        if (rw.ec != std::errc() || rw.ptr != buf + k || !(w > 1 && w <= 1.79769313486232e308L))
+            return 0.0;
+        v = std::numeric_limits<double>::max();
+    } else if (r.ec != std::errc() || r.ptr != buf + k) {
+        return 0.0;
+    }
     return neg ? -v : v;
 }
 

@@ -16,3 +16,8 @@ cmake --build build/win64 -j"$jobs"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win64 --output-on-failure -j"$jobs"
+
+# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# each fuzz target for a bounded time.
+bash scripts/test-sanitize.sh
+FUZZ_SECONDS=${FUZZ_SECONDS:-45} bash scripts/fuzz.sh

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ (clang++ with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for a bounded time on its seed corpus: fuzz/seeds/<target>/ plus the test fixtures.
+#   FUZZ_SECONDS   seconds per target (default 45)
+#   FUZZ_TARGETS   targets to run (default: all fuzz/*_fuzz.cpp)
+# New inputs collect in build/fuzz/corpus/<target>/ (kept between local runs); a crash or a broken
+# property stops the script and leaves its input in build/fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${FUZZ_SECONDS:-45}
+jobs=$(nproc)
+
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DT846_FUZZ=ON -DT846_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j"$jobs"
+
+targets=${FUZZ_TARGETS:-$(cd fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||')}
+mkdir -p build/fuzz/artifacts
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+summary=""
+for t in $targets; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "fuzz/seeds/$t" ] && seeds+=("fuzz/seeds/$t")
+  # Targets that read whole files also start from the test fixtures.
+  case $t in transfer_fuzz|stability_fuzz|settings_fuzz|jwf_fuzz) [ -d tests/fixtures ] && seeds+=(tests/fixtures) ;; esac
+  # Memory stays bounded in proportion to the input: inputs up to 64 KiB, 1 GiB of memory at most.
+  log=build/fuzz/$t.log
+  if ! "build/fuzz/fuzz/$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=1024 \
+        -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/artifacts/$t-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "fuzz: $t failed; input in build/fuzz/artifacts/" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+  summary+="$t: ${runs:-?} executions in ${secs} s"$'\n'
+done
+printf '%s' "$summary"
