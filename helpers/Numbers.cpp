@@ -2,11 +2,13 @@
 // of std::from_chars, and std::to_chars with the exponent spelt the tool's way.
 #include "MyFunc.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -70,6 +72,37 @@ int ParseInt(std::basic_string_view<Ch> s) {
     return neg ? static_cast<int>(-static_cast<std::int64_t>(v)) : static_cast<int>(v);
 }
 
+// True when the checked number text b ... e (digits, an optional full stop, an optional exponent)
+// lies above 1 and at most at 1.79769313486232E308, the 15-digit text of the largest doubles.
+// Compared on the digits, so that no wider floating type is needed.
+bool UpToLargestWritten(const char* b, const char* e) {
+    std::string digits;               // significant digits D of the value 0.D x 10^exp10
+    long long exp10 = 0;
+    bool dot = false;
+    const char* p = b;
+    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            dot = true;
+        } else if (digits.empty() && *p == '0') {
+            if (dot) --exp10;
+        } else {
+            digits.push_back(*p);
+            if (!dot) ++exp10;
+        }
+    }
+    if (digits.empty()) return false;
+    if (p < e) {                      // the exponent: "-" and digits; long ones saturate
+        ++p;
+        const bool negExp = p < e && *p == '-';
+        if (negExp) ++p;
+        long long x = 0;
+        for (; p < e; ++p) x = std::min(x * 10 + (*p - '0'), 1000000000LL);
+        exp10 += negExp ? -x : x;
+    }
+    while (digits.back() == '0') digits.pop_back();
+    return exp10 == 309 && digits <= "179769313486232";
+}
+
 // Number text: blanks, one sign, digits with an optional full stop (either side may be empty),
 // then an optional exponent "E"/"e" with sign and at least one digit. Nothing may follow.
 // The checked text goes to std::from_chars, which rounds the decimal value correctly to a double.
@@ -128,10 +161,7 @@ double ParseFloat(std::basic_string_view<Ch> s) {
         // The largest doubles are written rounded up to 15 digits (1.79769313486232E308), just
         // beyond the range; such a text reads as the largest double, so that every number
         // written reads back. Anything further out, or too small, is out of range: 0.
-        long double w = 0;
-        const auto rw = std::from_chars(buf, buf + k, w, std::chars_format::general);
-        if (rw.ec != std::errc() || rw.ptr != buf + k || !(w > 1 && w <= 1.79769313486232e308L))
-            return 0.0;
+        if (!UpToLargestWritten(buf, buf + k)) return 0.0;
         v = std::numeric_limits<double>::max();
     } else if (r.ec != std::errc() || r.ptr != buf + k) {
         return 0.0;

@@ -23,9 +23,12 @@ TEST(FuzzFound, LargestDoublesReadBackFromTheirFifteenDigits) {
     }
     EXPECT_EQ(StrToFloatDef0(u"1.79769313486232E308"), big);
     EXPECT_EQ(StrToFloatDef0(u"-1.79769313486232E308"), -big);
+    for (const char16_t* s : {u"179769313486232E294", u"0.179769313486232e+309", u"1.797693134862320000E308",
+                              u"000179.769313486232E306"})
+        EXPECT_EQ(StrToFloatDef0(s), big) << testutil::U8(s);
     EXPECT_EQ(FloatToStrS(big), u"1.79769313486232E308");
     // Further out, or below the smallest double, the text is out of range and reads as 0.
-    for (const char16_t* s : {u"1.79769313486233E308", u"1E309", u"-1E400", u"1E-400", u"0.1E-330"})
+    for (const char16_t* s : {u"1.79769313486233E308", u"1.7976931348623201E308", u"1E309", u"-1E400", u"1E-400", u"0.1E-330"})
         EXPECT_EQ(StrToFloatDef0(s), 0.0) << testutil::U8(s);
     EXPECT_EQ(StrToFloatDef0(u"1.7976931348623157E308"), big);
 }
