@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "Console.h"
 #include "FakeView.h"
 #include "TextFile.h"
@@ -185,20 +190,38 @@ TEST(Console, ReadOnlyFolderIsStatus1AndKeepsBothFiles) {
 #else
     ConsoleDir d;
     namespace fs = std::filesystem;
-    fs::permissions(d.dir.Path(), fs::perms::owner_write | fs::perms::group_write |
-                                      fs::perms::others_write, fs::perm_options::remove);
-    std::error_code ec;
-    bool writable = std::ofstream(d.dir / "probe").good();
-    fs::remove(d.dir / "probe", ec);
-    if (writable) {
+    int outcome;   // 0: status 1 with a message saying the write failed
+    if (::geteuid() == 0) {
+        // An administrator writes anywhere: run as an ordinary user, for whom the folder
+        // (the administrator's, rwxr-xr-x) is read-only.
+        fs::permissions(d.dir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        for (const char* f : {"t846.dat", "JWC_TEMP.TXT"})
+            fs::permissions(d.dir / f, fs::perms::owner_read | fs::perms::owner_write |
+                            fs::perms::group_read | fs::perms::others_read);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+            TRun r = d({});
+            ::_exit(r.rc == 1 && r.err.find("failed") != std::string::npos ? 0 : 10 + r.rc);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot change to an ordinary user";
+        outcome = WEXITSTATUS(status);
+    } else {
+        fs::permissions(d.dir.Path(), fs::perms::owner_write | fs::perms::group_write |
+                                          fs::perms::others_write, fs::perm_options::remove);
+        TRun r = d({});
         fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+        outcome = r.rc == 1 && r.err.find("failed") != std::string::npos ? 0 : 10 + r.rc;
     }
-    TRun r = d({});
-    fs::permissions(d.dir.Path(), fs::perms::owner_all, fs::perm_options::add);
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("failed"), std::string::npos);
+    EXPECT_EQ(outcome, 0);
     EXPECT_EQ(d.Output(), Temp);
     EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(d.dir.Path())) { (void)e; ++files; }
+    EXPECT_EQ(files, 2);
 #endif
 }
