@@ -33,7 +33,6 @@ bool StatPath(const UnicodeString& path, struct stat& st) {
 // ASCII (ソ is 83 5C), so a decoder must never split a pair.
 constexpr char16_t kNone = 0;            // no character: invalid byte or pair
 constexpr char16_t kLead = 0xFFFF;       // marks a lead byte in the single-byte table
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 int LeadIndex(unsigned b) { return b <= 0x9F ? static_cast<int>(b - 0x81) : static_cast<int>(b - 0xE0 + 31); }
@@ -223,23 +222,23 @@ void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out) {
         if (t == nullptr) t = &Cp932();
         const char16_t s = t->single[b];
         if (s != kLead) {
-            out.push_back(s == kNone ? kReplacement : s);
+            out.push_back(s == kNone ? kReplacementChar : s);
             ++i;
             continue;
         }
         if (i + 1 >= n) {                          // a lead byte at the very end
-            out.push_back(kReplacement);
+            out.push_back(kReplacementChar);
             ++i;
             continue;
         }
         const unsigned trail = static_cast<unsigned char>(bytes[i + 1]);
         if (trail < 0x40 || trail == 0x7F || trail > 0xFC) {
-            out.push_back(kReplacement);           // lone lead byte; the next byte stands alone
+            out.push_back(kReplacementChar);           // lone lead byte; the next byte stands alone
             ++i;
             continue;
         }
         const char16_t u = t->pair[LeadIndex(b)][trail];
-        out.push_back(u == kNone ? kReplacement : u);
+        out.push_back(u == kNone ? kReplacementChar : u);
         i += 2;
     }
 }

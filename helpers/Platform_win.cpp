@@ -16,7 +16,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected on W
 const wchar_t* W(const UnicodeString& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 wchar_t* W(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
 
-constexpr char16_t kReplacement = 0xFFFD;
 constexpr DWORD kChunk = 1u << 30;            // ReadFile/WriteFile take a DWORD length
 
 // The lead bytes of the ANSI code page, looked up once.
@@ -66,7 +65,7 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
         wchar_t w[2];
         got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, p + i, n, w, 2);
         if (got > 0) out.append(reinterpret_cast<const char16_t*>(w), static_cast<size_t>(got));
-        else out.push_back(kReplacement);
+        else out.push_back(kReplacementChar);
         i += n;
     }
 }

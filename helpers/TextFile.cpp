@@ -12,14 +12,21 @@ TFileFaults g_FileFaults;
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool Is16(TTextEnc e) { return e == TTextEnc::Utf16LE || e == TTextEnc::Utf16BE; }
 
-char16_t Unit16(const std::string& b, size_t i, bool le) {
+char16_t Unit16(std::string_view b, size_t i, bool le) {
     const unsigned lo = static_cast<unsigned char>(b[i + (le ? 0 : 1)]);
     const unsigned hi = static_cast<unsigned char>(b[i + (le ? 1 : 0)]);
     return static_cast<char16_t>(lo | hi << 8);
+}
+
+// UTF-16 per code unit (surrogates pass through as they are); an odd last byte gives U+FFFD.
+void Decode16Append(UnicodeString& out, std::string_view bytes, bool le) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + 1 < n; i += 2) out.push_back(Unit16(bytes, i, le));
+    if (i < n) out.push_back(kReplacementChar);
 }
 
 // Splits off the next line of an 8-bit text at pos; CR and LF bytes never occur inside a
@@ -42,35 +49,22 @@ std::string_view NextLine8(TTextFile& f, bool& ascii) {
     return line;
 }
 
+// Splits off and decodes the next line of a UTF-16 text at pos; line ends are whole code units.
 void NextLine16(TTextFile& f, UnicodeString& line) {
-    const std::string& b = f.bytes;
+    const std::string_view b = f.bytes;
     const bool le = f.enc == TTextEnc::Utf16LE;
-    const size_t n = b.size();
-    size_t i = f.pos;
+    const size_t n = b.size(), start = f.pos;
+    size_t i = start;
+    char16_t u = 0;
     for (; i + 1 < n; i += 2) {
-        const char16_t u = Unit16(b, i, le);
-        if (u == u'\r') {
-            f.pos = (i + 3 < n && Unit16(b, i + 2, le) == u'\n') ? i + 4 : i + 2;
-            return;
-        }
-        if (u == u'\n') {
-            f.pos = i + 2;
-            return;
-        }
-        line.push_back(u);
+        u = Unit16(b, i, le);
+        if (u == u'\r' || u == u'\n') break;
     }
-    if (i < n) line.push_back(kReplacement);      // an odd byte at the end of the file
-    f.pos = n;
-}
-
-void Decode16Append(UnicodeString& out, std::string_view bytes, bool le) {
-    const size_t n = bytes.size();
-    size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        const unsigned a = static_cast<unsigned char>(bytes[i]), c = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(le ? (a | c << 8) : (a << 8 | c)));
-    }
-    if (i < n) out.push_back(kReplacement);
+    if (i + 1 >= n) i = n;                        // the end, an odd last byte included
+    Decode16Append(line, b.substr(start, i - start), le);
+    if (i == n) f.pos = n;
+    else if (u == u'\r' && i + 3 < n && Unit16(b, i + 2, le) == u'\n') f.pos = i + 4;
+    else f.pos = i + 2;
 }
 
 }  // namespace

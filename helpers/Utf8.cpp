@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
 
 // Decodes one multi-byte sequence at s[i] (s[i] >= 0x80). Returns the code point, or -1 for an
 // invalid sequence; len receives the bytes consumed (the maximal valid prefix, at least 1).
@@ -57,7 +56,7 @@ void Utf8DecodeAppend(std::string_view s, std::u16string& out) {
         const long cp = DecodeOne(s, i, len);
         i += len;
         if (cp < 0) {
-            out.push_back(kReplacement);
+            out.push_back(kReplacementChar);
         } else if (cp < 0x10000) {
             out.push_back(static_cast<char16_t>(cp));
         } else {
@@ -80,7 +79,7 @@ void Utf8EncodeAppend(std::u16string_view s, std::string& out) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;                   // a lone surrogate has no UTF-8 form
+            cp = kReplacementChar;                   // a lone surrogate has no UTF-8 form
         }
         if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));

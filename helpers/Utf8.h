@@ -5,5 +5,8 @@
 #include <string>
 #include <string_view>
 
+// Stands for a character that could not be decoded or encoded.
+constexpr char16_t kReplacementChar = 0xFFFD;
+
 void Utf8DecodeAppend(std::string_view bytes, std::u16string& out);
 void Utf8EncodeAppend(std::u16string_view text, std::string& out);
