@@ -38,7 +38,7 @@ public:
         if (Chance(50)) Put(u"hn " + Num() + u" " + Num() + u" " + Num() + u" " + Num());
         if (Chance(30)) {
             UnicodeString hs = u"hs";
-            for (int g = 0; g < 16; ++g) hs += u" " + NumText(Int(1, 100));
+            for (int g = 0; g < 16; ++g) (hs += u' ') += NumText(Int(1, 100));
             Put(hs);
         }
         if (Chance(20)) Put(u"hrgb 255 65280 16711680 0 128 32896 8388736 16777215");
@@ -126,11 +126,11 @@ private:
     void TextTypes() {
         for (const char16_t* key : {u"hcw", u"hch", u"hcd"}) {
             UnicodeString l = key;
-            for (int k = 1; k <= 10; ++k) l += u" " + NumText(Int(1, 40) / 4.0);
+            for (int k = 1; k <= 10; ++k) (l += u' ') += NumText(Int(1, 40) / 4.0);
             header.push_back(l);
         }
         UnicodeString l = u"hcc";
-        for (int k = 1; k <= 10; ++k) l += u" " + IntText(Int(1, 9));
+        for (int k = 1; k <= 10; ++k) (l += u' ') += IntText(Int(1, 9));
         header.push_back(l);
         for (const UnicodeString& h : header) Put(h);
     }
