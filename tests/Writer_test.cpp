@@ -283,6 +283,10 @@ TEST_F(Writer, TruncateDropsTrailingLinesOnly) {
     jg.SendMem(u"four");
     EXPECT_EQ(LinesOf(jg), (Lines{U("一"), u"four"}));
     EXPECT_EQ(jg.t_Mem.Bytes().size(), jg.t_Mem.Utf8() ? 3u + 2 + 4 + 2 : 2u + 2 + 4 + 2);
+    const std::string closed = jg.t_Mem.Bytes();
+    jg.t_Mem.Begin() += "open line";      // a line begun but never ended goes too
+    jg.t_Mem.Truncate(jg.t_MemN);
+    EXPECT_EQ(jg.t_Mem.Bytes(), closed);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ UnicodeString TOutBuffer::operator[](int i) const {
 
 void TOutBuffer::Truncate(int count) {
     if (count < 0) count = 0;
-    if (count > count_) return;
+    if (count > count_) count = count_;
     // Bytes of a line still open (Begin without End) go as well.
     bytes_.resize(count == 0 ? 0 : ends_[count - 1] + 2);
     ends_.resize(count);
