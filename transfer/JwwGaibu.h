@@ -391,6 +391,9 @@ private:
     void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
     // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.
     template <typename TTok> void ParseTokens(const TTok& t);
+    template <typename TView> bool ReadBracketRow(TView t0);
+    template <typename TTok> bool ReadEntityRow(const TTok& t);
+    template <typename TTok> void ReadBareLine(const TTok& t);
 
     // Colour and line-type index mappings.
     int ColNo(int a) const;

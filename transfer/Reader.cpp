@@ -9,10 +9,29 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "TextFile.h"
 
 namespace {
+
+// What the tokeniser does with a code unit in separating mode.
+enum TCharClass : unsigned char { Ordinary, Separator, Quote, Equals };
+
+constexpr auto CharClasses = [] {
+    struct { TCharClass c[128]; } t{};
+    t.c[' '] = t.c['\t'] = Separator;
+    t.c['"'] = Quote;
+    t.c['='] = Equals;
+    return t;
+}();
+
+template <typename CharT>
+TCharClass ClassOf(CharT c) {
+    using U = std::make_unsigned_t<CharT>;
+    const U u = static_cast<U>(c);
+    return u < 128 ? CharClasses.c[u] : Ordinary;
+}
 
 // The tokens of one line. Tokens at or behind n read as empty.
 //
@@ -31,47 +50,40 @@ struct TTokens {
     View operator[](int k) const { return k < n ? t[k] : View(); }
 
     // Separating mode until the first double quote (dropped) or equals sign (kept); the rest
-    // of the line is then one literal token. Blanks and tabs separate; runs make no empty token.
+    // of the line then belongs to the current token. Blanks and tabs separate; leading blanks
+    // and runs of blanks make no empty token, trailing blanks make one.
     void Split(View s) {
+        const size_t len = s.size();
+        size_t i = 0;
         int idx = 0;
-        size_t start = 0;
-        bool inToken = false;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const CharT c = s[i];
-            if (c == CharT('"')) {
-                View rest = s.substr(i + 1);
-                if (!inToken) {
-                    t[idx] = rest;
-                } else {
-                    joined.assign(s.substr(start, i - start));
-                    joined.append(rest);
-                    t[idx] = View(joined);
-                }
-                n = idx + 1;
-                return;
+        for (;;) {
+            while (i < len && ClassOf(s[i]) == Separator) ++i;
+            const size_t start = i;
+            while (i < len && ClassOf(s[i]) == Ordinary) ++i;
+            if (i == len) {
+                t[idx] = s.substr(start);
+                break;
             }
-            if (c == CharT('=')) {
-                t[idx] = s.substr(inToken ? start : i);
-                n = idx + 1;
-                return;
-            }
-            if (c == CharT(' ') || c == CharT('\t')) {
-                if (inToken) {
-                    t[idx] = s.substr(start, i - start);
-                    inToken = false;
-                    if (++idx == Max) {        // the first 400 tokens count; drop the rest
-                        n = Max;
-                        return;
-                    }
+            const TCharClass c = ClassOf(s[i]);
+            if (c == Separator) {
+                t[idx] = s.substr(start, i - start);
+                if (++idx == Max) {            // the first 400 tokens count; drop the rest
+                    n = Max;
+                    return;
                 }
                 continue;
             }
-            if (!inToken) {
-                inToken = true;
-                start = i;
+            if (c == Equals) {
+                t[idx] = s.substr(start);
+            } else if (i == start) {           // Quote at the start of a token
+                t[idx] = s.substr(i + 1);
+            } else {                           // Quote inside a token: join both halves
+                joined.assign(s.substr(start, i - start));
+                joined.append(s.substr(i + 1));
+                t[idx] = View(joined);
             }
+            break;
         }
-        t[idx] = inToken ? s.substr(start) : View();
         n = idx + 1;
     }
 };
@@ -149,6 +161,283 @@ int TextKeyNo(std::basic_string_view<CharT> t0) {
     return -1;
 }
 
+// "lgn"/"lyn" names: the tail, then every further token with one blank before it.
+template <typename TTok>
+UnicodeString JoinName(const TTok& t, typename TTok::View tail) {
+    UnicodeString s = ToStr(tail);
+    for (int k = 1; k < t.n; ++k) {
+        s += u' ';
+        s += ToStr(t[k]);
+    }
+    return s;
+}
+
+// Rows 2-13: drawing settings and names. True when a row took the line.
+template <typename TTok>
+bool ReadHeaderRow(TJGdata& d, const TTok& t) {
+    const auto t0 = t[0];
+    const int n = t.n;
+    if (t0.size() < 2) return false;
+    if (Is(t0, "hk") && n >= 2) {                     // "hk <axis angle>"
+        d.Jikukaku = Num(t[1]);
+    } else if (Is(t0, "hs") && n >= 17) {             // "hs <scale of group 0> ... <group F>"
+        for (int g = 0; g < 16; ++g) d.LGrpScale[g] = Num(t[g + 1]);
+    } else if (Is(t0, "hzs") && n >= 3) {             // "hzs <width> <height>"
+        d.ZumenXsize = Num(t[1]);
+        d.ZumenYsize = Num(t[2]);
+    } else if (Is(t0, "hcw") && n >= 11) {            // "hcw <width of type 1> ... <type 10>"
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mw = Num(t[k]);
+    } else if (Is(t0, "hch") && n >= 11) {            // heights
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mh = Num(t[k]);
+    } else if (Is(t0, "hcd") && n >= 11) {            // spacings
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].md = Num(t[k]);
+    } else if (Is(t0, "hcc") && n >= 11) {            // colours
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mc = Int(t[k]);
+    } else if (Is(t0, "bz")) {
+        d.Zusun = true;
+    } else if (Is(t0, "hn") && n >= 5) {              // "hn <x1> <y1> <x2> <y2>"
+        d.AreaX1 = Num(t[1]);
+        d.AreaY1 = Num(t[2]);
+        d.AreaX2 = Num(t[3]);
+        d.AreaY2 = Num(t[4]);
+    } else if (Is(t0, "hrgb") && n >= 9) {            // "hrgb <value> ...": at most the 356 entries
+        const int count = std::min(n - 1, 356);
+        for (int k = 0; k < count; ++k) d.RGB[k] = Int(t[k + 1]);
+    } else if (Begins(t0, "lgn")) {                   // "lgn<name>"
+        d.LGrpName[d.w_LGrp] = JoinName(t, t0.substr(3));
+    } else if (Begins(t0, "lyn")) {                   // "lyn<name>"
+        d.LayName[d.w_LGrp * 16 + d.w_Lay] = JoinName(t, t0.substr(3));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// "cn<type>", "cn0 <w> <h> <d> <colour>": text type, and the free size with type 0.
+template <typename TTok>
+void ReadTextType(TJGdata& d, const TTok& t) {
+    const int m = Int(t[0].substr(2));
+    const bool freeSize = m == 0 && t.n >= 5;
+    const double mw = freeSize ? Num(t[1]) : 0.0;
+    const double mh = freeSize ? Num(t[2]) : 0.0;
+    const double md = freeSize ? Num(t[3]) : 0.0;
+    const int mc = freeSize ? Int(t[4]) : 0;
+    if (d.w_FlgMjs) {
+        d.CurMjs = m;
+        if (freeSize) {
+            d.CurMjsW = mw;
+            d.CurMjsH = mh;
+            d.CurMjsD = md;
+            d.CurMjsC = mc;
+        }
+        d.w_FlgMjs = false;
+    }
+    d.w_Mjs = m;
+    if (freeSize) {
+        d.w_MjsW = mw;
+        d.w_MjsH = mh;
+        d.w_MjsD = md;
+        d.w_MjsC = mc;
+    }
+}
+
+// Rows 14-23: attribute lines. The first line of each attribute also sets the current setting.
+// Every row but the "z" bits ends an open curve. True when a row took the line.
+template <typename TTok>
+bool ReadAttributeRow(TJGdata& d, const TTok& t) {
+    const auto t0 = t[0];
+    const int n = t.n;
+    if (t0.size() < 2) return false;
+    if (t0[0] == 'z' && t0.size() == 2 && t0[1] >= '1' && t0[1] <= '5') {   // "z1" ... "z5"
+        d.w_Attr |= 1 << (t0[1] - '1');
+        return true;
+    }
+    if (Begins(t0, "lg")) {                           // "lg<hex group> [<state>]"
+        const int g = HexDigit(CharBehind(t0));
+        if (d.w_FlgLGrp) {
+            d.CurLGrp = g;
+            d.w_FlgLGrp = false;
+        }
+        d.w_LGrp = g;
+        if (n >= 2) d.LGrpStat[g] = Int(t[1]);
+    } else if (Begins(t0, "ly")) {                    // "ly<hex layer> [<state>]"
+        const int l = HexDigit(CharBehind(t0));
+        if (d.w_FlgLay) {
+            d.CurLay = l;
+            d.w_FlgLay = false;
+        }
+        d.w_Lay = l;
+        if (n >= 2) d.LayStat[d.w_LGrp * 16 + l] = Int(t[1]);
+    } else if (Begins(t0, "lc")) {                    // "lc<colour>", "lc10 <arbitrary colour>"
+        const int c = Int(t0.substr(2));
+        if (d.w_FlgCol) {
+            d.CurCol = c;
+            d.w_FlgCol = false;
+        }
+        d.w_Col = c;
+        if (c == 10 && n >= 2) d.w_SlCol = Int(t[1]);
+    } else if (Begins(t0, "lt")) {                    // "lt<line type>"
+        const int c = Int(t0.substr(2));
+        if (d.w_FlgLtp) {
+            d.CurLtp = c;
+            d.w_FlgLtp = false;
+        }
+        d.w_Ltp = c;
+    } else if (Begins(t0, "lw")) {                    // "lw<width>"
+        const int c = Int(t0.substr(2));
+        if (d.w_FlgWid) {
+            d.CurWid = c;
+            d.w_FlgWid = false;
+        }
+        d.w_Wid = c;
+        d.WidF = true;
+    } else if (Begins(t0, "cn$")) {                   // cn"$<font name>
+        UnicodeString f = ToStr(t0.substr(3));
+        if (d.CurFont.empty()) d.CurFont = f;
+        d.w_Font = std::move(f);
+    } else if (Begins(t0, "cn")) {                    // "cn<type>", "cn0 <w> <h> <d> <colour>"
+        ReadTextType(d, t);
+    } else if (Begins(t0, "cc")) {                    // "cc<base point 0-8>"
+        const auto c = CharBehind(t0);
+        d.w_Mbs = (c >= '0' && c <= '8') ? c - '0' : 0;
+    } else if (Begins(t0, "pn")) {                    // "pn<point colour>"
+        d.w_PtCol = Int(t0.substr(2));
+    } else {
+        return false;
+    }
+    d.w_CrvFl = false;
+    return true;
+}
+
+// Rows 27-28: "hp<no>[-|ln|ci|ch] <x> <y>" indicated point; "hhp<no>[ln|ci|ch]" the indicated
+// point of the next entity. True when a row took the line.
+template <typename TTok>
+bool ReadPointRow(TJGdata& d, const TTok& t) {
+    const auto t0 = t[0];
+    if (Begins(t0, "hp") && t.n >= 3) {
+        auto num = t0.substr(2);
+        int sta = 0;
+        const std::string_view markers[4] = {"-", "ln", "ci", "ch"};
+        for (int m = 0; m < 4; ++m) {                 // each marker found overrides the earlier
+            const size_t pos = Find(t0, markers[m], 2);
+            if (pos != std::string_view::npos) {
+                sta = m + 1;
+                num = t0.substr(2, pos - 2);
+            }
+        }
+        const int k = Int(num);
+        if (k >= 1 && k <= 99) {
+            d.IPoints[k] = TJwwIndPoint{true, Num(t[1]), Num(t[2]), sta};
+            ++d.IPointN;
+        }
+        return true;
+    }
+    if (Begins(t0, "hhp")) {
+        auto num = t0.substr(3);
+        for (const std::string_view m : {"ln", "ci", "ch"}) {
+            const size_t pos = Find(t0, m, 3);
+            if (pos != std::string_view::npos) num = t0.substr(3, pos - 3);
+        }
+        d.w_IPNo = Int(num);
+        return true;
+    }
+    return false;
+}
+
+// Text fields shared by texts and dimension texts; att.Col becomes the text type's colour.
+template <typename TTok>
+void FillText(const TJGdata& d, TJwwEntText& e, int no, const TTok& t) {
+    e.no = no;
+    e.cc = d.w_Mbs;
+    e.cn = d.w_Mjs;
+    if (e.cn >= 1 && e.cn <= 10) {
+        const TJwwMojisyu& m = d.Mojisyu[e.cn];
+        e.mw = m.mw;
+        e.mh = m.mh;
+        e.md = m.md;
+        e.att.Col = m.mc;
+    } else {
+        e.mw = d.w_MjsW;
+        e.mh = d.w_MjsH;
+        e.md = d.w_MjsD;
+        e.att.Col = d.w_MjsC;
+    }
+    e.x1 = Num(t[1]);
+    e.y1 = Num(t[2]);
+    e.x2 = Num(t[3]);
+    e.y2 = Num(t[4]);
+    e.fo = d.w_Font;
+    e.st = ToStr(t[5]);
+}
+
+// Rows 35-37: "sl" with two, three or four points; repeated points reduce the solid.
+template <typename TTok>
+void ReadSolid(TJGdata& d, const TTok& t) {
+    const int n = t.n;
+    const TPt p1{Num(t[1]), Num(t[2])}, p2{Num(t[3]), Num(t[4])};
+    const TPt p3{Num(t[5]), Num(t[6])}, p4{Num(t[7]), Num(t[8])};
+    auto solid2 = [&d](TPt a, TPt b) {
+        TJwwEntSld2& e = NewEnt(d, 9, d.EntSld2N, d.EntSld2);
+        e.Color = d.w_SlCol;
+        e.x1 = a.x;
+        e.y1 = a.y;
+        e.x2 = b.x;
+        e.y2 = b.y;
+    };
+    auto solid3 = [&d](TPt a, TPt b, TPt c) {
+        TJwwEntSld3& e = NewEnt(d, 10, d.EntSld3N, d.EntSld3);
+        e.Color = d.w_SlCol;
+        e.x1 = a.x;
+        e.y1 = a.y;
+        e.x2 = b.x;
+        e.y2 = b.y;
+        e.x3 = c.x;
+        e.y3 = c.y;
+    };
+    auto solid4 = [&d](TPt a, TPt b, TPt c, TPt e4) {
+        TJwwEntSld4& e = NewEnt(d, 11, d.EntSld4N, d.EntSld4);
+        e.Color = d.w_SlCol;
+        e.x1 = a.x;
+        e.y1 = a.y;
+        e.x2 = b.x;
+        e.y2 = b.y;
+        e.x3 = c.x;
+        e.y3 = c.y;
+        e.x4 = e4.x;
+        e.y4 = e4.y;
+    };
+    if (n == 5) {
+        solid2(p1, p2);
+    } else if (n == 7) {
+        if (Same(p1, p2)) solid2(p1, p3);
+        else if (Same(p2, p3)) solid2(p1, p2);
+        else solid3(p1, p2, p3);
+    } else {
+        if (Same(p1, p2) && Same(p1, p3)) solid2(p1, p4);
+        else if (Same(p2, p3) && Same(p2, p4)) solid2(p1, p2);
+        else if (Same(p1, p2) && Same(p3, p4)) solid2(p1, p3);
+        else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) solid3(p1, p2, p3);
+        else if (Same(p3, p1) || Same(p3, p2)) solid3(p1, p2, p4);
+        else if (Same(p2, p1)) solid3(p1, p3, p4);
+        else solid4(p1, p2, p3, p4);
+    }
+}
+
+// Rows 38-41: "sc|se <cx> <cy> <r> <he> <ka> <sa> <da> <fl>", "so|sg ... <ri>".
+template <typename TRec, typename TTok>
+TRec& ReadCircularSolid(TJGdata& d, int yn, int& count, TGrowList<TRec>& list, const TTok& t) {
+    TRec& e = NewEnt(d, yn, count, list);
+    e.Color = d.w_SlCol;
+    e.cx = Num(t[1]);
+    e.cy = Num(t[2]);
+    e.cr = Num(t[3]);
+    e.he = Num(t[4]);
+    e.ka = Num(t[5]);
+    e.sa = Num(t[6]);
+    e.da = Num(t[7]);
+    return e;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -217,418 +506,149 @@ void TJGdata::ReleaseSunLine() {
 
 template <typename TTok>
 void TJGdata::ParseTokens(const TTok& t) {
-    using View = typename TTok::View;
-    const View t0 = t[0];
+    const typename TTok::View t0 = t[0];
     const int n = t.n;
     if (n == 1 && t0.empty()) return;
-
-    // Everything a stored entity (rows 29-41) ends: the one-shot attributes, an open curve and
-    // an open dimension. A line held for that dimension is stored before the entity.
-    auto endEntity = [this] {
-        w_Attr = 0;
-        w_IPNo = 0;
-        w_CrvFl = false;
-        w_DimFl = false;
-    };
-    auto fillText = [this, &t](TJwwEntText& e, int no) {
-        e.no = no;
-        e.cc = w_Mbs;
-        e.cn = w_Mjs;
-        if (e.cn >= 1 && e.cn <= 10) {
-            const TJwwMojisyu& m = Mojisyu[e.cn];
-            e.mw = m.mw;
-            e.mh = m.mh;
-            e.md = m.md;
-            e.att.Col = m.mc;
-        } else {
-            e.mw = w_MjsW;
-            e.mh = w_MjsH;
-            e.md = w_MjsD;
-            e.att.Col = w_MjsC;
-        }
-        e.x1 = Num(t[1]);
-        e.y1 = Num(t[2]);
-        e.x2 = Num(t[3]);
-        e.y2 = Num(t[4]);
-        e.fo = w_Font;
-        e.st = ToStr(t[5]);
-    };
-    // "lgn"/"lyn" names: the tail, then every further token with one blank before it.
-    auto joinName = [&t, n](View tail) {
-        UnicodeString s = ToStr(tail);
-        for (int k = 1; k < n; ++k) {
-            s += u' ';
-            s += ToStr(t[k]);
-        }
-        return s;
-    };
 
     // Row 1: "file=<drawing file name>"
     if (Find(t0, "file=") != std::string_view::npos) {
         ZumenFile = ToStr(t0.substr(5));
         return;
     }
-    // Rows 2-11: drawing settings.
-    if (Is(t0, "hk") && n >= 2) {                     // "hk <axis angle>"
-        Jikukaku = Num(t[1]);
-        return;
-    }
-    if (Is(t0, "hs") && n >= 17) {                    // "hs <scale of group 0> ... <group F>"
-        for (int g = 0; g < 16; ++g) LGrpScale[g] = Num(t[g + 1]);
-        return;
-    }
-    if (Is(t0, "hzs") && n >= 3) {                    // "hzs <width> <height>"
-        ZumenXsize = Num(t[1]);
-        ZumenYsize = Num(t[2]);
-        return;
-    }
-    if (Is(t0, "hcw") && n >= 11) {                   // "hcw <width of type 1> ... <type 10>"
-        for (int k = 1; k <= 10; ++k) Mojisyu[k].mw = Num(t[k]);
-        return;
-    }
-    if (Is(t0, "hch") && n >= 11) {                   // heights
-        for (int k = 1; k <= 10; ++k) Mojisyu[k].mh = Num(t[k]);
-        return;
-    }
-    if (Is(t0, "hcd") && n >= 11) {                   // spacings
-        for (int k = 1; k <= 10; ++k) Mojisyu[k].md = Num(t[k]);
-        return;
-    }
-    if (Is(t0, "hcc") && n >= 11) {                   // colours
-        for (int k = 1; k <= 10; ++k) Mojisyu[k].mc = Int(t[k]);
-        return;
-    }
-    if (Is(t0, "bz")) {
-        Zusun = true;
-        return;
-    }
-    if (Is(t0, "hn") && n >= 5) {                     // "hn <x1> <y1> <x2> <y2>"
-        AreaX1 = Num(t[1]);
-        AreaY1 = Num(t[2]);
-        AreaX2 = Num(t[3]);
-        AreaY2 = Num(t[4]);
-        return;
-    }
-    if (Is(t0, "hrgb") && n >= 9) {                   // "hrgb <value> ...": at most the 356 entries
-        const int count = std::min(n - 1, 356);
-        for (int k = 0; k < count; ++k) RGB[k] = Int(t[k + 1]);
-        return;
-    }
-    // Rows 12-13: layer group and layer names.
-    if (Begins(t0, "lgn")) {
-        LGrpName[w_LGrp] = joinName(t0.substr(3));
-        return;
-    }
-    if (Begins(t0, "lyn")) {
-        LayName[w_LGrp * 16 + w_Lay] = joinName(t0.substr(3));
-        return;
-    }
-    // Rows 14-21, 23: attribute lines; each ends an open curve.
-    if (Begins(t0, "lg")) {                           // "lg<hex group> [<state>]"
-        const int g = HexDigit(CharBehind(t0));
-        if (w_FlgLGrp) {
-            CurLGrp = g;
-            w_FlgLGrp = false;
+    // Every keyword begins with a letter or '#', so a coordinate line skips straight to row 42.
+    const auto c0 = t0.empty() ? 0 : t0[0];
+    const bool keyword = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') || c0 == '#';
+    if (keyword) {
+        if (ReadHeaderRow(*this, t) || ReadAttributeRow(*this, t)) return;
+        if (ReadBracketRow(t0) || ReadPointRow(*this, t)) return;
+        if (ReadEntityRow(t)) {
+            // A stored entity uses up the one-shot attributes and ends a curve or a dimension.
+            w_Attr = 0;
+            w_IPNo = 0;
+            w_CrvFl = false;
+            w_DimFl = false;
+            return;
         }
-        w_LGrp = g;
-        if (n >= 2) LGrpStat[g] = Int(t[1]);
-        w_CrvFl = false;
-        return;
     }
-    if (Begins(t0, "ly")) {                           // "ly<hex layer> [<state>]"
-        const int l = HexDigit(CharBehind(t0));
-        if (w_FlgLay) {
-            CurLay = l;
-            w_FlgLay = false;
-        }
-        w_Lay = l;
-        if (n >= 2) LayStat[w_LGrp * 16 + l] = Int(t[1]);
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "lc")) {                           // "lc<colour>", "lc10 <arbitrary colour>"
-        const int c = Int(t0.substr(2));
-        if (w_FlgCol) {
-            CurCol = c;
-            w_FlgCol = false;
-        }
-        w_Col = c;
-        if (c == 10 && n >= 2) w_SlCol = Int(t[1]);
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "lt")) {                           // "lt<line type>"
-        const int c = Int(t0.substr(2));
-        if (w_FlgLtp) {
-            CurLtp = c;
-            w_FlgLtp = false;
-        }
-        w_Ltp = c;
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "lw")) {                           // "lw<width>"
-        const int c = Int(t0.substr(2));
-        if (w_FlgWid) {
-            CurWid = c;
-            w_FlgWid = false;
-        }
-        w_Wid = c;
-        WidF = true;
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "cn$")) {                          // cn"$<font name>
-        UnicodeString f = ToStr(t0.substr(3));
-        if (CurFont.empty()) CurFont = f;
-        w_Font = std::move(f);
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "cn")) {                           // "cn<type>", "cn0 <w> <h> <d> <colour>"
-        const int m = Int(t0.substr(2));
-        const bool freeSize = m == 0 && n >= 5;
-        const double mw = freeSize ? Num(t[1]) : 0.0;
-        const double mh = freeSize ? Num(t[2]) : 0.0;
-        const double md = freeSize ? Num(t[3]) : 0.0;
-        const int mc = freeSize ? Int(t[4]) : 0;
-        if (w_FlgMjs) {
-            CurMjs = m;
-            if (freeSize) {
-                CurMjsW = mw;
-                CurMjsH = mh;
-                CurMjsD = md;
-                CurMjsC = mc;
-            }
-            w_FlgMjs = false;
-        }
-        w_Mjs = m;
-        if (freeSize) {
-            w_MjsW = mw;
-            w_MjsH = mh;
-            w_MjsD = md;
-            w_MjsC = mc;
-        }
-        w_CrvFl = false;
-        return;
-    }
-    if (Begins(t0, "cc")) {                           // "cc<base point 0-8>"
-        const auto c = CharBehind(t0);
-        w_Mbs = (c >= '0' && c <= '8') ? c - '0' : 0;
-        w_CrvFl = false;
-        return;
-    }
-    if (t0.size() == 2 && t0[0] == 'z' && t0[1] >= '1' && t0[1] <= '5') {   // "z1" ... "z5"
-        w_Attr |= 1 << (t0[1] - '1');
-        return;
-    }
-    if (Begins(t0, "pn")) {                           // "pn<point colour>"
-        w_PtCol = Int(t0.substr(2));
-        w_CrvFl = false;
-        return;
-    }
-    // Rows 24-26: curve and dimension brackets.
+    if (n == 4) ReadBareLine(t);
+}
+
+// Rows 24-26: "pl" opens a curve, "msg" a dimension, "#" closes both.
+template <typename TView>
+bool TJGdata::ReadBracketRow(TView t0) {
     if (Is(t0, "pl")) {
         ReleaseSunLine();
         ++w_CrvNo;
         w_CrvFl = true;
         w_DimFl = false;
-        return;
-    }
-    if (Is(t0, "msg")) {
+    } else if (Is(t0, "msg")) {
         w_DimFl = true;
         w_CrvFl = false;
-        return;
-    }
-    if (Is(t0, "#")) {
+    } else if (Is(t0, "#")) {
         ReleaseSunLine();
         w_CrvFl = false;
         w_DimFl = false;
-        return;
+    } else {
+        return false;
     }
-    // Row 27: "hp<no>[-|ln|ci|ch] <x> <y>" indicated point.
-    if (Begins(t0, "hp") && n >= 3) {
-        View num = t0.substr(2);
-        int sta = 0;
-        const std::string_view markers[4] = {"-", "ln", "ci", "ch"};
-        for (int m = 0; m < 4; ++m) {
-            const size_t pos = Find(t0, markers[m], 2);
-            if (pos != std::string_view::npos) {
-                sta = m + 1;
-                num = t0.substr(2, pos - 2);
-            }
-        }
-        const int k = Int(num);
-        if (k >= 1 && k <= 99) {
-            IPoints[k] = TJwwIndPoint{true, Num(t[1]), Num(t[2]), sta};
-            ++IPointN;
-        }
-        return;
-    }
-    // Row 28: "hhp<no>[ln|ci|ch]" indicated point of the next entity.
-    if (Begins(t0, "hhp")) {
-        View num = t0.substr(3);
-        const std::string_view markers[3] = {"ln", "ci", "ch"};
-        for (const std::string_view& m : markers) {
-            const size_t pos = Find(t0, m, 3);
-            if (pos != std::string_view::npos) num = t0.substr(3, pos - 3);
-        }
-        w_IPNo = Int(num);
-        return;
-    }
+    return true;
+}
 
-    // Rows 29-41: entities.
-    if (Is(t0, "ci") && (n == 4 || n >= 8)) {
-        ReleaseSunLine();
-        if (n == 4) {                                 // "ci <cx> <cy> <r>"
-            TJwwEntCircle& e = NewEnt(*this, 2, EntCircN, EntCirc);
-            e.cx = Num(t[1]);
-            e.cy = Num(t[2]);
-            e.cr = Num(t[3]);
-        } else {                                      // "ci <cx> <cy> <r> <sa> <ea> <he> <ka>"
-            TJwwEntArc& e = NewEnt(*this, 3, EntArcN, EntArc);
-            e.cx = Num(t[1]);
-            e.cy = Num(t[2]);
-            e.cr = Num(t[3]);
-            e.sa = Num(t[4]);
-            e.ea = Num(t[5]);
-            e.he = Num(t[6]);
-            e.ka = Num(t[7]);
-        }
-        endEntity();
-        return;
+// Rows 29-41: one entity. A line still held for a dimension is stored first, unless a "cs"
+// text makes the dimension that takes it. True when an entity was stored.
+template <typename TTok>
+bool TJGdata::ReadEntityRow(const TTok& t) {
+    const typename TTok::View t0 = t[0];
+    const int n = t.n;
+    if (t0.size() != 2) return false;
+    const int textNo = TextKeyNo(t0);
+    if (textNo == 2 && n >= 6 && w_DimFl) {           // "cs <x1> <y1> <x2> <y2> "<text>" in "msg"
+        sunLineWaiting_ = false;
+        TJwwEntDim& d = NewEnt(*this, 7, EntDimN, EntDim);
+        d.lin = EntSunLine;                           // the held line, or the last one held
+        d.lin.CrvNo = 0;
+        SetEntAttr(d.txt.att);
+        FillText(*this, d.txt, 2, t);
+        return true;
     }
-    if (const int no = TextKeyNo(t0); no >= 0 && n >= 6) {   // "ch <x1> <y1> <x2> <y2> "<text>"
-        if (no == 2 && w_DimFl) {
-            // The dimension takes the held line, whether or not one came since "msg".
-            sunLineWaiting_ = false;
-            TJwwEntDim& d = NewEnt(*this, 7, EntDimN, EntDim);
-            d.lin = EntSunLine;
-            d.lin.CrvNo = 0;
-            SetEntAttr(d.txt.att);
-            fillText(d.txt, 2);
-        } else {
-            ReleaseSunLine();
-            fillText(NewEnt(*this, 4, EntTextN, EntText), no);
-        }
-        endEntity();
-        return;
-    }
-    if (Is(t0, "pt") && (n == 3 || n >= 6)) {
-        ReleaseSunLine();
-        if (n == 3) {                                 // "pt <x> <y>"
-            TJwwEntPnt& e = NewEnt(*this, 5, EntPntN, EntPnt);
-            e.px = Num(t[1]);
-            e.py = Num(t[2]);
-            e.att.Col = w_PtCol;
-        } else {                                      // "pt <x> <y> <size> <angle> <code>"
-            TJwwEntMark& e = NewEnt(*this, 6, EntMarkN, EntMark);
-            e.px = Num(t[1]);
-            e.py = Num(t[2]);
-            e.att.Col = w_PtCol;
-            e.bai = Num(t[3]);
-            e.ang = Num(t[4]);
-            e.cod = Int(t[5]);
-        }
-        endEntity();
-        return;
-    }
-    if (Is(t0, "BL") && n >= 4) {                     // "BL <x> <y> <name>"
-        ReleaseSunLine();
+    const bool circle = Is(t0, "ci") && (n == 4 || n >= 8);
+    const bool text = textNo >= 0 && n >= 6;
+    const bool point = Is(t0, "pt") && (n == 3 || n >= 6);
+    const bool block = Is(t0, "BL") && n >= 4;
+    const bool solid = Is(t0, "sl") && (n == 5 || n == 7 || n >= 9);
+    const bool sc = Is(t0, "sc"), se = Is(t0, "se"), so = Is(t0, "so"), sg = Is(t0, "sg");
+    const bool round = (sc || se || so || sg) && n >= 9;
+    if (!(circle || text || point || block || solid || round)) return false;
+
+    ReleaseSunLine();
+    if (circle && n == 4) {                           // "ci <cx> <cy> <r>"
+        TJwwEntCircle& e = NewEnt(*this, 2, EntCircN, EntCirc);
+        e.cx = Num(t[1]);
+        e.cy = Num(t[2]);
+        e.cr = Num(t[3]);
+    } else if (circle) {                              // "ci <cx> <cy> <r> <sa> <ea> <he> <ka>"
+        TJwwEntArc& e = NewEnt(*this, 3, EntArcN, EntArc);
+        e.cx = Num(t[1]);
+        e.cy = Num(t[2]);
+        e.cr = Num(t[3]);
+        e.sa = Num(t[4]);
+        e.ea = Num(t[5]);
+        e.he = Num(t[6]);
+        e.ka = Num(t[7]);
+    } else if (text) {                                // "ch <x1> <y1> <x2> <y2> "<text>"
+        FillText(*this, NewEnt(*this, 4, EntTextN, EntText), textNo, t);
+    } else if (point && n == 3) {                     // "pt <x> <y>"
+        TJwwEntPnt& e = NewEnt(*this, 5, EntPntN, EntPnt);
+        e.px = Num(t[1]);
+        e.py = Num(t[2]);
+        e.att.Col = w_PtCol;
+    } else if (point) {                               // "pt <x> <y> <size> <angle> <code>"
+        TJwwEntMark& e = NewEnt(*this, 6, EntMarkN, EntMark);
+        e.px = Num(t[1]);
+        e.py = Num(t[2]);
+        e.att.Col = w_PtCol;
+        e.bai = Num(t[3]);
+        e.ang = Num(t[4]);
+        e.cod = Int(t[5]);
+    } else if (block) {                               // "BL <x> <y> <name>"
         TJwwEntBlk& e = NewEnt(*this, 8, EntBlkN, EntBlk);
         e.px = Num(t[1]);
         e.py = Num(t[2]);
         e.nam = ToStr(t[3]);
-        endEntity();
-        return;
+    } else if (solid) {
+        ReadSolid(*this, t);
+    } else if (sc || se) {
+        (sc ? ReadCircularSolid(*this, 12, EntSldCN, EntSldC, t)
+            : ReadCircularSolid(*this, 13, EntSldEN, EntSldE, t)).fl = Int(t[8]);
+    } else {
+        (so ? ReadCircularSolid(*this, 14, EntSldON, EntSldO, t)
+            : ReadCircularSolid(*this, 15, EntSldGN, EntSldG, t)).ri = Num(t[8]);
     }
-    if (Is(t0, "sl") && (n == 5 || n == 7 || n >= 9)) {   // "sl <x1> <y1> ... <x4> <y4>"
+    return true;
+}
+
+// Row 42: "<x1> <y1> <x2> <y2>" a line, or inside "msg" the line part of the dimension. A line
+// already held is stored as an ordinary line first, so a second line never replaces it unseen.
+template <typename TTok>
+void TJGdata::ReadBareLine(const TTok& t) {
+    if (w_DimFl) {
         ReleaseSunLine();
-        const TPt p1{Num(t[1]), Num(t[2])}, p2{Num(t[3]), Num(t[4])};
-        const TPt p3{Num(t[5]), Num(t[6])}, p4{Num(t[7]), Num(t[8])};
-        auto solid2 = [this](TPt a, TPt b) {
-            TJwwEntSld2& e = NewEnt(*this, 9, EntSld2N, EntSld2);
-            e.Color = w_SlCol;
-            e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y;
-        };
-        auto solid3 = [this](TPt a, TPt b, TPt c) {
-            TJwwEntSld3& e = NewEnt(*this, 10, EntSld3N, EntSld3);
-            e.Color = w_SlCol;
-            e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y;
-        };
-        if (n == 5) {
-            solid2(p1, p2);
-        } else if (n == 7) {                          // three points, reduced
-            if (Same(p1, p2)) solid2(p1, p3);
-            else if (Same(p2, p3)) solid2(p1, p2);
-            else solid3(p1, p2, p3);
-        } else {                                      // four points, reduced
-            if (Same(p1, p2) && Same(p1, p3)) solid2(p1, p4);
-            else if (Same(p2, p3) && Same(p2, p4)) solid2(p1, p2);
-            else if (Same(p1, p2) && Same(p3, p4)) solid2(p1, p3);
-            else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) solid3(p1, p2, p3);
-            else if (Same(p3, p1) || Same(p3, p2)) solid3(p1, p2, p4);
-            else if (Same(p2, p1)) solid3(p1, p3, p4);
-            else {
-                TJwwEntSld4& e = NewEnt(*this, 11, EntSld4N, EntSld4);
-                e.Color = w_SlCol;
-                e.x1 = p1.x, e.y1 = p1.y, e.x2 = p2.x, e.y2 = p2.y;
-                e.x3 = p3.x, e.y3 = p3.y, e.x4 = p4.x, e.y4 = p4.y;
-            }
-        }
-        endEntity();
-        return;
+        SetEntAttr(EntSunLine.att);
+        EntSunLine.CrvNo = 0;
+        EntSunLine.x1 = Num(t[0]);
+        EntSunLine.y1 = Num(t[1]);
+        EntSunLine.x2 = Num(t[2]);
+        EntSunLine.y2 = Num(t[3]);
+        sunLineWaiting_ = true;
+    } else {
+        TJwwEntLine& e = NewEnt(*this, 1, EntLineN, EntLine);
+        e.CrvNo = w_CrvFl ? w_CrvNo : 0;
+        e.x1 = Num(t[0]);
+        e.y1 = Num(t[1]);
+        e.x2 = Num(t[2]);
+        e.y2 = Num(t[3]);
     }
-    // Rows 38-41: "sc|se <cx> <cy> <r> <he> <ka> <sa> <da> <fl>", "so|sg ... <ri>"
-    if (n >= 9 && t0.size() == 2 && t0[0] == 's') {
-        const bool sc = Is(t0, "sc"), se = Is(t0, "se"), so = Is(t0, "so"), sg = Is(t0, "sg");
-        if (sc || se || so || sg) {
-            ReleaseSunLine();
-            auto fill = [this, &t](auto& e) {
-                e.Color = w_SlCol;
-                e.cx = Num(t[1]);
-                e.cy = Num(t[2]);
-                e.cr = Num(t[3]);
-                e.he = Num(t[4]);
-                e.ka = Num(t[5]);
-                e.sa = Num(t[6]);
-                e.da = Num(t[7]);
-            };
-            if (sc || se) {
-                TJwwEntSldC& e = sc ? NewEnt(*this, 12, EntSldCN, EntSldC)
-                                    : NewEnt(*this, 13, EntSldEN, EntSldE);
-                fill(e);
-                e.fl = Int(t[8]);
-            } else {
-                TJwwEntSldD& e = so ? NewEnt(*this, 14, EntSldON, EntSldO)
-                                    : NewEnt(*this, 15, EntSldGN, EntSldG);
-                fill(e);
-                e.ri = Num(t[8]);
-            }
-            endEntity();
-            return;
-        }
-    }
-    // Row 42: "<x1> <y1> <x2> <y2>" bare line, or the line part of an open dimension.
-    if (n == 4) {
-        if (w_DimFl) {
-            ReleaseSunLine();                         // a second line keeps the first as a line
-            SetEntAttr(EntSunLine.att);
-            EntSunLine.CrvNo = 0;
-            EntSunLine.x1 = Num(t[0]);
-            EntSunLine.y1 = Num(t[1]);
-            EntSunLine.x2 = Num(t[2]);
-            EntSunLine.y2 = Num(t[3]);
-            sunLineWaiting_ = true;
-        } else {
-            TJwwEntLine& e = NewEnt(*this, 1, EntLineN, EntLine);
-            e.CrvNo = w_CrvFl ? w_CrvNo : 0;
-            e.x1 = Num(t[0]);
-            e.y1 = Num(t[1]);
-            e.x2 = Num(t[2]);
-            e.y2 = Num(t[3]);
-        }
-        w_Attr = 0;
-        w_IPNo = 0;
-    }
+    // An open curve or dimension stays open for the next line.
+    w_Attr = 0;
+    w_IPNo = 0;
 }
