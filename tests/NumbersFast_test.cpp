@@ -1,0 +1,139 @@
+// The quick paths of number reading and writing against plain references: reading must give
+// the double std::from_chars gives, writing the 15-digit rounding in the general format.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "MyFunc.h"
+
+namespace {
+
+// Deterministic test data: splitmix64.
+struct TRand {
+    std::uint64_t s;
+    std::uint64_t Next() {
+        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+double Reference(const std::string& s) {
+    double v = 0;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    std::string t(b);
+    if (!t.empty() && t[0] == '.') t.insert(0, "0");
+    if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+    if (!t.empty() && t.back() == '.') t += '0';
+    std::from_chars(t.data(), t.data() + t.size(), v);
+    return v;
+}
+
+// The general format from the 15-digit rounding alone: fixed for decimal exponents -4 ... 14.
+std::string Format15(double x) {
+    if (x == 0) return "0";
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+    const std::string t(sci, r.ptr);
+    const size_t e = t.find('e');
+    std::string digits;
+    for (size_t i = x < 0 ? 1 : 0; i < e; ++i)
+        if (t[i] != '.') digits += t[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exp = std::stoi(t.substr(e + 1));
+    std::string out = x < 0 ? "-" : "";
+    const int nd = static_cast<int>(digits.size());
+    if (exp >= -4 && exp <= 14) {
+        if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+        const int whole = exp + 1;
+        for (int k = 0; k < whole; ++k) out += k < nd ? digits[static_cast<size_t>(k)] : '0';
+        if (nd > whole) out += "." + digits.substr(static_cast<size_t>(whole));
+        return out;
+    }
+    out += digits.substr(0, 1);
+    if (nd > 1) out += "." + digits.substr(1);
+    return out + "E" + std::to_string(exp);
+}
+
+std::string Bits(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return std::to_string(u);
+}
+
+std::string Utf8(const UnicodeString& s) { return std::string(s.begin(), s.end()); }
+
+}  // namespace
+
+// Decimal texts of 1-20 digits with the full stop anywhere (or none), signs, a leading or
+// trailing full stop: every one reads as from_chars reads it, in both text forms.
+TEST(NumbersFast, ReadingMatchesFromChars) {
+    TRand rnd{7};
+    for (int i = 0; i < 200000; ++i) {
+        const int nd = 1 + rnd.Below(20);
+        std::string s;
+        const int sign = rnd.Below(4);
+        if (sign == 1) s += '-';
+        if (sign == 2) s += '+';
+        const int dotAt = rnd.Below(nd + 2);          // nd + 1: no full stop
+        for (int k = 0; k < nd; ++k) {
+            if (k == dotAt) s += '.';
+            s += static_cast<char>('0' + (k == 0 && rnd.Below(3) == 0 ? 0 : rnd.Below(10)));
+        }
+        if (dotAt == nd) s += '.';
+        const double want = Reference(s);
+        ASSERT_EQ(Bits(StrToFloatDef0(std::string_view(s))), Bits(want)) << s;
+        ASSERT_EQ(Bits(StrToFloatDef0(UnicodeString(s.begin(), s.end()))), Bits(want)) << s;
+    }
+}
+
+// Texts the quick path must hand on: what they give is the general path's business.
+TEST(NumbersFast, ReadingOddTextsAsBefore) {
+    const struct {
+        const char* text;
+        double want;
+    } cases[] = {
+        {"", 0.0},     {"-", 0.0},        {".", 0.0},          {"1e3", 1000.0},
+        {" 12", 12.0}, {"12 ", 0.0},      {"1.2.3", 0.0},      {"9007199254740993", 9007199254740992.0},
+        {"0.1", 0.1},  {"-0", -0.0},      {"12345678901234567890", 12345678901234567890.0},
+        {"0.00000000000000000000001", 1e-23},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bits(StrToFloatDef0(std::string_view(c.text))), Bits(c.want)) << c.text;
+}
+
+// Doubles read from decimals of 1-17 digits at every magnitude from 1E-6 to 1E16, random bit
+// patterns, and the edges of the quick path: all written as their 15-digit rounding.
+TEST(NumbersFast, WritingMatches15DigitRounding) {
+    TRand rnd{11};
+    for (int i = 0; i < 300000; ++i) {
+        double x;
+        if (i % 3 == 2) {
+            const std::uint64_t u = rnd.Next();
+            std::memcpy(&x, &u, sizeof x);
+            if (!std::isfinite(x)) continue;
+        } else {
+            const int nd = 1 + rnd.Below(17);
+            std::string s = rnd.Below(2) ? "-" : "";
+            for (int k = 0; k < nd; ++k) s += static_cast<char>('0' + (k == 0 ? 1 + rnd.Below(9) : rnd.Below(10)));
+            s += "e" + std::to_string(rnd.Below(23) - 6 - nd);
+            std::from_chars(s.data() + (s[0] == '-'), s.data() + s.size(), x);
+            if (s[0] == '-') x = -x;
+        }
+        ASSERT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << Bits(x);
+    }
+    for (double x : {1e-4, 0.0001, 0.00010000000000000001, 9.99999999999999e14, 999999999999999.4,
+                     999999999999999.6, 1e15, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 123456789012345.0,
+                     0.000123456789012345, 5e-324, std::numeric_limits<double>::max()}) {
+        EXPECT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << x;
+        EXPECT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << x;
+    }
+}
