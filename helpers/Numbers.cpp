@@ -3,6 +3,7 @@
 #include "MyFunc.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,49 @@ int HexDigit(Ch c) {
 
 template <typename Ch>
 bool IsDigit(Ch c) { return c >= Ch('0') && c <= Ch('9'); }
+
+// Powers of ten that are exact doubles.
+constexpr double kPow10[23] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
+// Plain decimal text, "-12.345" (a sign, digits with at most one full stop, nothing else), of
+// at most 19 digits whose value m / 10^f has m <= 2^53 and f <= 22: m and 10^f are then exact
+// doubles and one correctly rounded division gives the double std::from_chars gives. That holds
+// where doubles are computed in double precision (SSE2), not with the x87's wider intermediates.
+// False for every other text, which takes the general path.
+template <typename Ch>
+bool ParseFloatFast(std::basic_string_view<Ch> s, double& out) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+    (void)s, (void)out;
+    return false;
+#else
+    size_t i = 0;
+    const size_t n = s.size();
+    bool neg = false;
+    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    bool dot = false;
+    for (; i < n; ++i) {
+        const Ch c = s[i];
+        if (IsDigit(c)) {
+            if (++digits > 19) return false;
+            m = m * 10 + static_cast<unsigned>(c - Ch('0'));
+            frac += dot;
+        } else if (c == Ch('.') && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || m > (std::uint64_t(1) << 53) || frac > 22) return false;
+    const double v = static_cast<double>(m) / kPow10[frac];
+    out = neg ? -v : v;
+    return true;
+#endif
+}
 
 // Integer text: blanks, one sign, then "$", "x", "X", "0x" or "0X" and hex digits (two's
 // complement up to FFFFFFFF), or decimal digits in the signed 32-bit range. Malformed gives 0.
@@ -108,6 +152,7 @@ bool UpToLargestWritten(const char* b, const char* e) {
 // The checked text goes to std::from_chars, which rounds the decimal value correctly to a double.
 template <typename Ch>
 double ParseFloat(std::basic_string_view<Ch> s) {
+    if (double v; ParseFloatFast(s, v)) return v;
     s = UpToNul(s);
     size_t i = 0;
     const size_t n = s.size();
@@ -174,11 +219,6 @@ constexpr bool kExtended = std::numeric_limits<long double>::digits >= 64;
 constexpr long double kPow10L[28] = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
-};
-
-constexpr double kPow10[23] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
 
 // The 15 significant digits of a (> 0, normal) as the integer m = a * 10^k rounded, with

@@ -45,6 +45,7 @@ bool TForm1::RunGaibuProc() {
         return false;
     }
     TJGdata& jg = *JG;
+    const double start = TTimings::Now();
     for (int& n : Recoloured) n = 0;
 
     auto plain = [this](auto& e) {
@@ -89,10 +90,15 @@ bool TForm1::RunGaibuProc() {
     }
     // Block references are never converted (and the re-emission never writes them).
 
+    const double converted = TTimings::Now();
+    Timings.convert = converted - start;
+
     jg.SendMem(u"hd");
     // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so the
     // host keeps them as one curve.
     jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
     view.SetStatus(Form1Text::Writing);
-    return jg.SaveTempFile(TempFile());
+    const bool saved = jg.SaveTempFile(TempFile());
+    Timings.write = TTimings::Now() - converted;
+    return saved;
 }

@@ -36,11 +36,14 @@ UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 void TForm1::FormShow() {
     ExeDir = FolderOf(programPath_);
     DatFile = ChangeExt(programPath_, u".dat");
+    double t = TTimings::Now();
     DatUnreadable = !OpenDatFile();
+    Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     view.SetStatus(UnicodeString());
     OKflag = false;
 
+    t = TTimings::Now();
     JG = std::make_unique<TJGdata>();
     if (JG->OpenTempFile(TempFile()))
         TempState = TTempState::Read;
@@ -48,6 +51,7 @@ void TForm1::FormShow() {
         TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
     else
         TempState = TTempState::Missing;
+    Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
     if (TempState == TTempState::Unreadable) view.SetStatus(Form1Text::TempUnreadable);
 

@@ -3,6 +3,7 @@
 // without a window: tool/window/ binds it to Win32, the console front end and tests to fields.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,16 @@ public:
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
     bool DatWritten = false;                // the close sequence wrote the settings file
     int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
+
+    // How long the steps of the run took, in milliseconds (read by the benchmark): the settings
+    // file and the transfer file at start-up, the conversion, and the output (re-emission and save).
+    struct TTimings {
+        double settings = 0, read = 0, convert = 0, write = 0;
+        static double Now() {
+            return std::chrono::duration<double, std::milli>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+        }
+    } Timings;
 
     // --- event handlers ---
     void FormShow();                        // start-up sequence

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The benchmark in one command: builds Release, generates the drawings (cached under
+# build/bench/data), then times t846 end to end and by phase, the awk pass and cp on each file,
+# side by side, and prints the table with the ratios and the targets.
+#
+#   bash bench/run.sh            5 rounds (RUNS=N for another number)
+#
+# Exit status 0 when every target is met, 1 when one is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-5}
+build=build/bench
+data=$build/data
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DT846_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target t846 t846gen t846phases t846bench >/dev/null
+command -v mawk >/dev/null || { echo "mawk is missing: bash scripts/install-deps.sh" >&2; exit 2; }
+
+mkdir -p "$data"
+gen=$build/bench/t846gen
+# name, then the generator's arguments; a file is made again when the generator is newer.
+specs=(
+  "cp932-10k   --entities 10000"
+  "cp932-100k  --entities 100000"
+  "cp932-1M    --entities 1000000"
+  "utf8-10k    --entities 10000 --utf8"
+  "utf8-100k   --entities 100000 --utf8"
+  "utf8-1M     --entities 1000000 --utf8"
+  "curves-1M   --entities 1000000 --curves 20000"
+  "flat-1M     --entities 1000000 --curves 20000 --flat"
+)
+files=()
+for spec in "${specs[@]}"; do
+  read -r name args <<<"$spec"
+  file=$data/$name.txt
+  if [ ! -f "$file" ] || [ "$gen" -nt "$file" ]; then
+    # shellcheck disable=SC2086
+    "$gen" $args "$file"
+  fi
+  files+=("$name=$file")
+done
+[ -f "$data/t846.dat" ] && [ "$data/t846.dat" -nt "$gen" ] || "$gen" --settings "$data/t846.dat"
+
+echo "bash bench/run.sh (RUNS=$runs) on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+"$build/bench/t846bench" --t846 "$build/t846" --phases "$build/bench/t846phases" --awk bench/recolour.awk --dat "$data/t846.dat" \
+    --work "$build/work" --runs "$runs" \
+    --main cp932-1M --small cp932-10k --curves curves-1M --flat flat-1M "${files[@]}"
