@@ -13,12 +13,40 @@ namespace {
 
 constexpr double kEps = 1e-10;   // tolerance of every geometric test
 
-// Two points coincide when both coordinates differ by less than the tolerance.
-bool Coincide(double x1, double y1, double x2, double y2) {
-    return std::fabs(x1 - x2) < kEps && std::fabs(y1 - y2) < kEps;
+// The geometric tests judge the values as written, rounded to 15 significant digits, which are
+// the values the host (and our reader, on the next run) gets: a line whose two ends differ by just
+// more than the tolerance but are written alike would reach the host with zero length, and vanish
+// on the next run. Rounding moves a value by at most 5e-15 of its size, so only a difference that
+// close to the tolerance needs the written values.
+double Written(double v) {
+    std::string s;
+    AppendFloatS(s, v);
+    return StrToFloatDef0(std::string_view(s));
 }
 
-bool NearZero(double v) { return std::fabs(v) <= kEps; }
+// b - a as written.
+double WrittenGap(double a, double b) {
+    const double d = b - a;
+    if (std::fabs(std::fabs(d) - kEps) > 4e-14 * std::max(std::fabs(a), std::fabs(b))) return d;
+    return Written(b) - Written(a);
+}
+
+// Two points coincide when both coordinates differ by less than the tolerance.
+bool Coincide(double x1, double y1, double x2, double y2) {
+    return std::fabs(WrittenGap(x1, x2)) < kEps && std::fabs(WrittenGap(y1, y2)) < kEps;
+}
+
+bool NearZero(double v) { return std::fabs(WrittenGap(0, v)) <= kEps; }
+
+// An inner radius that does not stay the tolerance inside the outer one (ri >= r - tolerance).
+bool RingTooThin(double r, double ri) {
+    if (std::fabs(std::fabs(r - ri) - kEps) > 4e-14 * std::max(std::fabs(r), std::fabs(ri)))
+        return ri >= r - kEps;
+    return Written(ri) >= Written(r) - kEps;
+}
+
+// A radius (or another length) not above the tolerance, a negative one included.
+bool NotAboveEps(double r) { return WrittenGap(0, r) <= kEps; }
 
 // A text holding nothing but blanks, ideographic spaces and control characters is blank
 // (what StrNoSpace removes), checked without building the stripped copy.
@@ -353,13 +381,13 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
 
 // "ci x y r": circle
 void TJGdata::S_Circle(double x, double y, double r) {
-    if (r <= kEps) return;
+    if (NotAboveEps(r)) return;
     KeyReals(*this, "ci", {x, y, r});
 }
 
 // "ci x y r sa ea h ka": arc or ellipse
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-    if (r <= kEps || NearZero(h)) return;
+    if (NotAboveEps(r) || NearZero(h)) return;
     KeyReals(*this, "ci", {x, y, r, sa, ea, h, ka});
 }
 
@@ -432,20 +460,20 @@ void CircularSolid(TJGdata& jg, const char* key, double x, double y, double r, d
 
 // Inner radius strictly inside the outer one.
 bool BadRing(double r, double h, double ri) {
-    return r <= kEps || ri <= kEps || ri >= r - kEps || NearZero(h);
+    return NotAboveEps(r) || NotAboveEps(ri) || RingTooThin(r, ri) || NearZero(h);
 }
 
 }  // namespace
 
 // "sc ...": circular solid, codes 0, 5, 100, -1
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod) {
-    if (r <= kEps || NearZero(h) || (cod != 0 && cod != 5 && cod != 100 && cod != -1)) return;
+    if (NotAboveEps(r) || NearZero(h) || (cod != 0 && cod != 5 && cod != 100 && cod != -1)) return;
     CircularSolid(*this, "sc", x, y, r, h, ka, sa, da, cod);
 }
 
 // "se ...": circular solid, codes 0 and 100
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod) {
-    if (r <= kEps || NearZero(h) || (cod != 0 && cod != 100)) return;
+    if (NotAboveEps(r) || NearZero(h) || (cod != 0 && cod != 100)) return;
     CircularSolid(*this, "se", x, y, r, h, ka, sa, da, cod);
 }
 
