@@ -63,6 +63,25 @@ TEST(Console, ConvertsWithTheSavedTableAndOptionsAndKeepsTheSettingsFile) {
     EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
 }
 
+TEST(Console, WritesBackInTheEncodingItRead) {
+    const UnicodeString in = U("hq\r\nlg0\r\nly0\r\ncn0 2 2 0 1\r\ncn\"$ＭＳ 明朝\r\n"
+                               "ch 0 0 1 0 \"居間 \"A\"\r\n");
+    const UnicodeString out = U("hd\r\nlg0\r\nly0\r\ncn0 2 2 0 2\r\ncc0\r\ncn\"$ＭＳ 明朝\r\n"
+                                "ch 0 0 1 0 \"居間 \"A\"\r\n");
+    for (TTextEnc enc : {TTextEnc::Ansi, TTextEnc::Utf8}) {
+        SCOPED_TRACE(enc == TTextEnc::Ansi ? "code page 932" : "UTF-8 with its mark");
+        const std::string mark = enc == TTextEnc::Utf8 ? "\xEF\xBB\xBF" : "";
+        std::string inBytes = mark, outBytes = mark;
+        EncodeAppend(inBytes, in, enc);
+        EncodeAppend(outBytes, out, enc);
+        ConsoleDir d;
+        WriteBytes(d.dir / "JWC_TEMP.TXT", inBytes);
+        TRun r = d({"--texts"});
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(d.Output(), outBytes);
+    }
+}
+
 TEST(Console, TableAndOptionFlagsOverrideWhatIsSaved) {
     struct Case { const char* label; std::vector<std::string> args; std::string expected; };
     const Case cases[] = {
