@@ -804,6 +804,42 @@ TEST(ReaderFiles, HeldDimensionLineSurvivesTheEndOfAFile) {
     EXPECT_EQ(d.EntLine[0].y2, 4.0);
 }
 
+// ASCII lines of 8-bit files are parsed from the raw bytes, all others after decoding: both
+// paths must read every line alike.
+TEST(ReaderFiles, RawAndDecodedLinesReadAlike) {
+    std::string many = "lgnM";
+    for (int i = 0; i < 420; ++i) many += " x";
+    const Lines lines = {
+        "file=C:\\a b\\c=d.jww", "hk 1.5", "hs 1 2 3", "lgA 2", "lgn\"Name one", many, "lyf",
+        "lc10 123", "lt-1", "lw2", "cn\"$Font  Name", "cn0 1 2 3 4", "cc7", "z2", "pn5", "hp12ln 1 2",
+        "hhp3ch", "pl", "\t1  2\t3 4", "1 2 3 4 ", "ci 1 2 3", "msg", "0 0 1 1", "cs 1 2 3 4 \"a=b \"c\"",
+        "msg", "5 5 6 6", "ch 1 2 3 4 x=y", "pt 1 2", "pt 1 2 3 4 5", "BL 1 2 n\"m", "sl 0 0 0 0 1 1 1 1",
+        "sc 1 2 3 4 5 6 7 8", "sg 1 2 3 4 5 6 7 8", "=", "\"", "ab\"cd ef", "x=", "msg", "7 7 8 8",
+    };
+    auto summary = [](const TJGdata& d) {
+        UnicodeString s = d.ZumenFile + u"|" + FloatToStrS(d.Jikukaku) + u"|" + d.LGrpName[10] + u"|" +
+                          d.w_Font + u"|" + IntToStrS(d.w_SlCol) + u"|" + IntToStrS(d.w_Ltp) + u"|" +
+                          IntToStrS(d.w_Mbs) + u"|" + IntToStrS(d.IPointN) + u"|" + IntToStrS(d.w_Mjs) +
+                          u"|" + FloatToStrS(d.w_MjsH) + u"|";
+        for (int i = 0; i < d.EntN; ++i) s += IntToStrS(d.EntNo[i].yn) + u",";
+        for (int i = 0; i < d.EntLineN; ++i)
+            s += FloatToStrS(d.EntLine[i].x1) + u"/" + FloatToStrS(d.EntLine[i].y2) + u"/" +
+                 IntToStrS(d.EntLine[i].CrvNo) + u";";
+        for (int i = 0; i < d.EntTextN; ++i) s += d.EntText[i].st + u";";
+        for (int i = 0; i < d.EntDimN; ++i) s += d.EntDim[i].txt.st + u";";
+        for (int i = 0; i < d.EntBlkN; ++i) s += d.EntBlk[i].nam + u";";
+        return s;
+    };
+    std::u16string wide;
+    for (const std::string& l : lines) wide += UnicodeString(l.begin(), l.end()) + u"\r\n";
+    TJGdata decoded;
+    decoded.ReadTempBytes(Utf16Le(wide));
+    auto raw = Read(lines);
+    EXPECT_EQ(testutil::U8(summary(*raw)), testutil::U8(summary(decoded)));
+    EXPECT_EQ(Kinds(decoded), (std::vector<int>{1, 1, 2, 7, 1, 4, 5, 6, 8, 9, 12, 15, 1}));
+    EXPECT_EQ(decoded.LGrpName[10].size(), 1u + 2 * 399);   // many: 400 tokens, by both paths
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hostile input: never a crash, a hang or a lost line behind the damage.
 
