@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang++ with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for a bounded time on its seed corpus: fuzz/seeds/<target>/ plus the test fixtures.
+# and runs each for a bounded time on its seed corpus: fuzz/seeds/ plus the test fixtures and samples.
 #   FUZZ_SECONDS   seconds per target (default 45)
 #   FUZZ_TARGETS   targets to run (default: all fuzz/*_fuzz.cpp)
 # New inputs collect in build/fuzz/corpus/<target>/ (kept between local runs); a crash or a broken
@@ -11,7 +11,7 @@ secs=${FUZZ_SECONDS:-45}
 jobs=$(nproc)
 
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DT846_FUZZ=ON -DT846_TESTS=OFF >/dev/null
+      -DT846_FUZZ=ON -DT846_TESTS=OFF -DT846_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j"$jobs"
 
 targets=${FUZZ_TARGETS:-$(cd fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||')}
@@ -22,15 +22,26 @@ summary=""
 for t in $targets; do
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
-  seeds=()
-  [ -d "fuzz/seeds/$t" ] && seeds+=("fuzz/seeds/$t")
-  # Targets that read whole files also start from the test fixtures.
-  case $t in transfer_fuzz|stability_fuzz|settings_fuzz|jwf_fuzz) [ -d tests/fixtures ] && seeds+=(tests/fixtures) ;; esac
+  # Seeds: the hand-made ones of fuzz/seeds/ and the test fixtures and samples of the same kind,
+  # gathered in one folder (libFuzzer takes folders; a file argument would only be replayed).
+  seeds=build/fuzz/seeds/$t
+  rm -rf "$seeds" && mkdir -p "$seeds"
+  case $t in
+    transfer_fuzz|stability_fuzz)
+      cp fuzz/seeds/transfer/* "$seeds"/
+      cp tests/fixtures/*.txt "$seeds"/ 2>/dev/null || true
+      [ -f samples/JWC_TEMP.TXT ] && cp samples/JWC_TEMP.TXT "$seeds"/sample-JWC_TEMP.TXT ;;
+    settings_fuzz)
+      cp fuzz/seeds/settings/* "$seeds"/
+      [ -f samples/t846.dat ] && cp samples/t846.dat "$seeds"/sample.dat ;;
+    jwf_fuzz) cp fuzz/seeds/jwf/* "$seeds"/ ;;
+    rules_fuzz) cp fuzz/seeds/rules/* "$seeds"/ ;;
+  esac
   # Memory stays bounded in proportion to the input: inputs up to 64 KiB, 1 GiB of memory at most.
   log=build/fuzz/$t.log
   if ! "build/fuzz/fuzz/$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=1024 \
         -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1 \
-        -artifact_prefix="build/fuzz/artifacts/$t-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        -artifact_prefix="build/fuzz/artifacts/$t-" "$corpus" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     echo "fuzz: $t failed; input in build/fuzz/artifacts/" >&2
     exit 1
