@@ -200,7 +200,7 @@ TEST(FloatToStrS, WritesGeneralFormatWithFullStopAndShortExponent) {
     }
 }
 
-// The fast path tries the shortest form first; it must agree with the plain 15-digit rounding
+// The shortcuts (exact short decimals, one extended-precision product) must agree with the plain 15-digit rounding
 // for every kind of value, and what is written reads back as its 15-digit rounding.
 TEST(FloatToStrS, AgreesWithFifteenDigitRoundingOnRandomValues) {
     std::mt19937_64 rng(846);
