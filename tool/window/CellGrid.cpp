@@ -1,0 +1,384 @@
+// The grid control: cells painted into a back buffer, keyboard and mouse navigation, and an
+// in-place edit box that opens on typing, F2 or a double click and closes on Enter or Escape.
+#include "CellGrid.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "Controls.h"
+
+namespace win {
+
+namespace {
+
+const wchar_t kClassName[] = L"T846CellGrid";
+constexpr int kColPitch = CellGrid::ColWidth + CellGrid::Line;
+constexpr int kRowPitch = CellGrid::RowHeight + CellGrid::Line;
+constexpr COLORREF kBodyLine = RGB(192, 192, 192);
+constexpr UINT_PTR kEditSubclass = 1;
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    SetBkColor(dc, c);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        registered = RegisterClassExW(&wc) != 0;
+        if (!registered) return false;
+    }
+    font_ = font;
+    hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL,
+                            r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), this);
+    if (!hwnd_) return false;
+    edit_ = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | ES_AUTOHSCROLL | ES_CENTER, 0, 0, 0, 0,
+                            hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetFont(edit_, font_);
+    SetWindowSubclass(edit_, EditProc, kEditSubclass, reinterpret_cast<DWORD_PTR>(this));
+    UpdateScrollBars();
+    return true;
+}
+
+UnicodeString CellGrid::Cell(int col, int row) const {
+    if (col < 0 || col >= Cols || row < 0 || row >= Rows) return {};
+    return cells_[row][col];
+}
+
+void CellGrid::SetCell(int col, int row, const UnicodeString& s) {
+    if (col < 0 || col >= Cols || row < 0 || row >= Rows) return;
+    if (editing_ && col == curCol_ && row == curRow_) EndEdit(false);
+    cells_[row][col] = s;
+    InvalidateCell(col, row);
+}
+
+bool CellGrid::OwnsFocus() const {
+    HWND f = GetFocus();
+    return f && (f == hwnd_ || f == edit_);
+}
+
+void CellGrid::EndEdit(bool keep) {
+    if (!editing_) return;
+    editing_ = false;                        // first: the focus change below must not re-enter
+    if (keep) cells_[curRow_][curCol_] = WindowText(edit_);
+    if (GetFocus() == edit_) SetFocus(hwnd_);
+    ShowWindow(edit_, SW_HIDE);
+    InvalidateCell(curCol_, curRow_);
+}
+
+void CellGrid::BeginEdit(const UnicodeString& text) {
+    if (editing_) return;
+    MoveTo(curCol_, curRow_);                // scrolls the cell into view
+    RECT r = CellRect(curCol_, curRow_);
+    editing_ = true;
+    SetWindowTextW(edit_, W(text));
+    SetWindowPos(edit_, HWND_TOP, r.left + 1, r.top + 2, r.right - r.left - 2,
+                 r.bottom - r.top - 3, SWP_SHOWWINDOW);
+    SetFocus(edit_);
+    int n = GetWindowTextLengthW(edit_);
+    SendMessageW(edit_, EM_SETSEL, n, n);
+}
+
+// --- Geometry ---
+
+int CellGrid::VisibleCols() const {
+    RECT c;
+    GetClientRect(hwnd_, &c);
+    return std::clamp((c.right - kColPitch) / kColPitch, 1, Cols - 1);
+}
+
+int CellGrid::VisibleRows() const {
+    RECT c;
+    GetClientRect(hwnd_, &c);
+    return std::clamp((c.bottom - kRowPitch) / kRowPitch, 1, Rows - 1);
+}
+
+RECT CellGrid::CellRect(int col, int row) const {
+    if ((col != 0 && col < leftCol_) || (row != 0 && row < topRow_)) return RECT{0, 0, 0, 0};
+    int x = col == 0 ? 0 : kColPitch * (1 + col - leftCol_);
+    int y = row == 0 ? 0 : kRowPitch * (1 + row - topRow_);
+    return RECT{x, y, x + ColWidth, y + RowHeight};
+}
+
+bool CellGrid::HitTest(int x, int y, int& col, int& row) const {
+    if (x < 0 || y < 0) return false;
+    col = x < kColPitch ? 0 : leftCol_ + x / kColPitch - 1;
+    row = y < kRowPitch ? 0 : topRow_ + y / kRowPitch - 1;
+    return col < Cols && row < Rows;
+}
+
+void CellGrid::InvalidateCell(int col, int row) {
+    RECT r = CellRect(col, row);
+    if (r.right > r.left) InvalidateRect(hwnd_, &r, FALSE);
+}
+
+// --- Scrolling and moving ---
+
+void CellGrid::UpdateScrollBars() {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    si.nMin = 1;
+    si.nMax = Cols - 1;
+    si.nPage = static_cast<UINT>(VisibleCols());
+    si.nPos = leftCol_;
+    SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+    si.nMax = Rows - 1;
+    si.nPage = static_cast<UINT>(VisibleRows());
+    si.nPos = topRow_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+}
+
+void CellGrid::ScrollTo(int leftCol, int topRow) {
+    leftCol = std::clamp(leftCol, 1, Cols - VisibleCols());
+    topRow = std::clamp(topRow, 1, Rows - VisibleRows());
+    if (leftCol == leftCol_ && topRow == topRow_) return;
+    EndEdit(true);
+    leftCol_ = leftCol;
+    topRow_ = topRow;
+    UpdateScrollBars();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CellGrid::OnScroll(int bar, int code) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(hwnd_, bar, &si);
+    int pos = si.nPos;
+    int page = static_cast<int>(si.nPage);
+    switch (code) {
+    case SB_LINEUP: pos -= 1; break;
+    case SB_LINEDOWN: pos += 1; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:                      // the view follows the thumb while it is dragged
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+    }
+    if (bar == SB_HORZ) ScrollTo(pos, topRow_);
+    else ScrollTo(leftCol_, pos);
+}
+
+void CellGrid::MoveTo(int col, int row) {
+    col = std::clamp(col, 1, Cols - 1);
+    row = std::clamp(row, 1, Rows - 1);
+    if (col != curCol_ || row != curRow_) {
+        EndEdit(true);
+        InvalidateCell(curCol_, curRow_);
+        curCol_ = col;
+        curRow_ = row;
+        InvalidateCell(curCol_, curRow_);
+    }
+    int left = leftCol_, top = topRow_;
+    if (col < left) left = col;
+    if (col >= left + VisibleCols()) left = col - VisibleCols() + 1;
+    if (row < top) top = row;
+    if (row >= top + VisibleRows()) top = row - VisibleRows() + 1;
+    ScrollTo(left, top);
+}
+
+// --- Painting ---
+
+void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
+    bool fixed = col == 0 || row == 0;
+    bool current = !fixed && col == curCol_ && row == curRow_ && GetFocus() == hwnd_;
+    RECT lineR{r.left, r.bottom, r.right + Line, r.bottom + Line};
+    RECT lineB{r.right, r.top, r.right + Line, r.bottom};
+    COLORREF line = fixed ? GetSysColor(COLOR_BTNSHADOW) : kBodyLine;
+    Fill(dc, lineR, line);
+    Fill(dc, lineB, line);
+    if (fixed) {
+        Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+        RECT e = r;
+        DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
+    } else {
+        Fill(dc, r, GetSysColor(current ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    }
+    SetTextColor(dc, GetSysColor(fixed ? COLOR_BTNTEXT
+                                       : current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT t{r.left + 2, r.top, r.right - 2, r.bottom};
+    const UnicodeString& s = cells_[row][col];
+    DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetBkMode(dc, OPAQUE);
+}
+
+void CellGrid::Paint(HDC dc, const RECT& client) {
+    Fill(dc, client, GetSysColor(COLOR_WINDOW));
+    HGDIOBJ old = SelectObject(dc, font_);
+    auto paintRow = [&](int row) {
+        PaintCell(dc, 0, row, CellRect(0, row));
+        for (int col = leftCol_; col < Cols; ++col) {
+            RECT r = CellRect(col, row);
+            if (r.left >= client.right) break;
+            PaintCell(dc, col, row, r);
+        }
+    };
+    paintRow(0);
+    for (int row = topRow_; row < Rows; ++row) {
+        if (CellRect(0, row).top >= client.bottom) break;
+        paintRow(row);
+    }
+    SelectObject(dc, old);
+}
+
+// --- Messages ---
+
+LRESULT CALLBACK CellGrid::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    CellGrid* self;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<CellGrid*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<CellGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT c;
+        GetClientRect(hwnd_, &c);
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, c.right, c.bottom);
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        Paint(mem, c);
+        BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        UpdateScrollBars();
+        ScrollTo(leftCol_, topRow_);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateCell(curCol_, curRow_);
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, LOWORD(wp));
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        if (lines == WHEEL_PAGESCROLL) lines = static_cast<UINT>(VisibleRows());
+        wheelRest_ += GET_WHEEL_DELTA_WPARAM(wp);
+        int notches = wheelRest_ / WHEEL_DELTA;
+        wheelRest_ -= notches * WHEEL_DELTA;
+        int step = notches * static_cast<int>(std::max(lines, 1u));
+        bool sideways = msg == WM_MOUSEHWHEEL || (GET_KEYSTATE_WPARAM(wp) & MK_SHIFT);
+        if (msg == WM_MOUSEHWHEEL) ScrollTo(leftCol_ + step, topRow_);
+        else if (sideways) ScrollTo(leftCol_ - step, topRow_);
+        else ScrollTo(leftCol_, topRow_ - step);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(hwnd_);                     // closes an open edit, keeping its text
+        int col, row;
+        if (HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), col, row) && col > 0 && row > 0) {
+            MoveTo(col, row);
+            if (msg == WM_LBUTTONDBLCLK) BeginEdit(cells_[curRow_][curCol_]);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        switch (wp) {
+        case VK_LEFT: MoveTo(curCol_ - 1, curRow_); return 0;
+        case VK_RIGHT: MoveTo(curCol_ + 1, curRow_); return 0;
+        case VK_UP: MoveTo(curCol_, curRow_ - 1); return 0;
+        case VK_DOWN: MoveTo(curCol_, curRow_ + 1); return 0;
+        case VK_PRIOR: MoveTo(curCol_, curRow_ - VisibleRows()); return 0;
+        case VK_NEXT: MoveTo(curCol_, curRow_ + VisibleRows()); return 0;
+        case VK_HOME: MoveTo(1, ctrl ? 1 : curRow_); return 0;
+        case VK_END: MoveTo(Cols - 1, ctrl ? Rows - 1 : curRow_); return 0;
+        case VK_F2: BeginEdit(cells_[curRow_][curCol_]); return 0;
+        }
+        break;
+    }
+    case WM_CHAR:
+        if (editing_) return SendMessageW(edit_, WM_CHAR, wp, lp);   // typed ahead of the edit box
+        if (wp == VK_BACK) {
+            BeginEdit(u"");
+        } else if (wp >= 0x20 && wp != 0x7F) {
+            BeginEdit(u"");                   // typing overwrites the cell
+            SendMessageW(edit_, WM_CHAR, wp, lp);
+        }
+        return 0;
+    case WM_DESTROY:
+        RemoveWindowSubclass(edit_, EditProc, kEditSubclass);
+        break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK CellGrid::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                    DWORD_PTR self) {
+    return reinterpret_cast<CellGrid*>(self)->HandleEditKey(hwnd, msg, wp, lp);
+}
+
+LRESULT CellGrid::HandleEditKey(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_GETDLGCODE: {
+        LRESULT code = DefSubclassProc(edit, msg, wp, lp);
+        auto* m = reinterpret_cast<MSG*>(lp);
+        if (m && m->message == WM_KEYDOWN &&
+            (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+            code |= DLGC_WANTALLKEYS;        // Enter and Escape end the edit, not the window
+        return code;
+    }
+    case WM_KEYDOWN:
+        switch (wp) {
+        case VK_RETURN: EndEdit(true); return 0;
+        case VK_ESCAPE: EndEdit(false); return 0;
+        case VK_UP: EndEdit(true); MoveTo(curCol_, curRow_ - 1); return 0;
+        case VK_DOWN: EndEdit(true); MoveTo(curCol_, curRow_ + 1); return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wp == '\r' || wp == 0x1B) return 0;   // no beep for the keys handled above
+        break;
+    case WM_KILLFOCUS: {
+        LRESULT r = DefSubclassProc(edit, msg, wp, lp);
+        EndEdit(true);                       // clicking elsewhere keeps what was typed
+        return r;
+    }
+    }
+    return DefSubclassProc(edit, msg, wp, lp);
+}
+
+}  // namespace win

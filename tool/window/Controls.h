@@ -1,0 +1,153 @@
+// Thin wrappers over the Win32 controls of the main window: an HWND and the messages this
+// program sends, one line each. The only cast between char16_t and wchar_t lives here.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+using UnicodeString = std::u16string;
+
+namespace win {
+
+inline const wchar_t* W(const UnicodeString& s) {        // UTF-16 either way
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+inline UnicodeString U(const wchar_t* s) {
+    return UnicodeString(reinterpret_cast<const char16_t*>(s));
+}
+
+inline UnicodeString WindowText(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    UnicodeString s(static_cast<size_t>(n) + 1, u'\0');
+    n = GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(s.data()), n + 1);
+    s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return s;
+}
+
+inline HWND CreateChild(HWND parent, const wchar_t* cls, const UnicodeString& text,
+                        DWORD style, RECT r, int id = 0, DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, cls, W(text), WS_CHILD | WS_VISIBLE | style,
+                           r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// left, top, width, height -> RECT
+inline RECT Box(int left, int top, int width, int height) {
+    return RECT{left, top, left + width, top + height};
+}
+
+inline void SetFont(HWND hwnd, HFONT font) {
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+struct Button {
+    HWND hwnd = nullptr;
+
+    void Create(HWND parent, int id, const UnicodeString& caption, RECT r, bool isDefault) {
+        hwnd = CreateChild(parent, WC_BUTTONW, caption,
+                           WS_TABSTOP | BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                           r, id);
+    }
+    void SetDefault(bool on) const {
+        SendMessageW(hwnd, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+};
+
+struct CheckBox {
+    HWND hwnd = nullptr;
+
+    void Create(HWND parent, int id, const UnicodeString& caption, RECT r) {
+        hwnd = CreateChild(parent, WC_BUTTONW, caption, BS_AUTOCHECKBOX | WS_TABSTOP, r, id);
+    }
+    bool Checked() const {
+        return SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    void SetChecked(bool on) const {
+        SendMessageW(hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+};
+
+struct Edit {
+    HWND hwnd = nullptr;
+
+    void Create(HWND parent, int id, RECT r) {
+        hwnd = CreateChild(parent, WC_EDITW, u"", ES_AUTOHSCROLL | WS_TABSTOP, r, id,
+                           WS_EX_CLIENTEDGE);
+    }
+    UnicodeString Text() const { return WindowText(hwnd); }
+    void SetText(const UnicodeString& s) const { SetWindowTextW(hwnd, W(s)); }
+};
+
+// Read-only multi-line text with a vertical scroll bar, no word wrap; not a Tab stop.
+struct Memo {
+    HWND hwnd = nullptr;
+
+    void Create(HWND parent, int id, const UnicodeString& text, RECT r) {
+        hwnd = CreateChild(parent, WC_EDITW, text,
+                           ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL,
+                           r, id, WS_EX_CLIENTEDGE);
+    }
+};
+
+struct Label {
+    HWND hwnd = nullptr;
+    bool autoSize = false;                               // grows or shrinks to its text
+
+    void Create(HWND parent, int id, const UnicodeString& text, RECT r, DWORD align = SS_LEFT) {
+        hwnd = CreateChild(parent, WC_STATICW, text, align | SS_NOPREFIX, r, id);
+    }
+    void SetText(const UnicodeString& s) const {
+        SetWindowTextW(hwnd, W(s));
+        if (autoSize) FitToText();
+    }
+    void SetTextNow(const UnicodeString& s) const {      // for the busy close sequence
+        SetText(s);
+        UpdateWindow(hwnd);
+    }
+    void FitToText() const {
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+        UnicodeString s = WindowText(hwnd);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, W(s), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        SetWindowPos(hwnd, nullptr, 0, 0, r.right, r.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
+
+struct TabControl {
+    HWND hwnd = nullptr;
+
+    void Create(HWND parent, int id, RECT r) {
+        hwnd = CreateChild(parent, WC_TABCONTROLW, u"",
+                           WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN,
+                           r, id);
+    }
+    void Add(const UnicodeString& caption) const {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(W(caption));
+        int n = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
+        SendMessageW(hwnd, TCM_INSERTITEMW, n, reinterpret_cast<LPARAM>(&item));
+    }
+    void SetTabWidth(int width) const {
+        RECT r{};
+        SendMessageW(hwnd, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, r.bottom - r.top));
+    }
+    int Selected() const {
+        return static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+    }
+    // TCM_SETCURSEL sends neither TCN_SELCHANGING nor TCN_SELCHANGE.
+    void SelectQuietly(int index) const {
+        SendMessageW(hwnd, TCM_SETCURSEL, index, 0);
+    }
+};
+
+}  // namespace win
