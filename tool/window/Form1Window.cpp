@@ -1,0 +1,432 @@
+// The main window: layout of the controls in fixed pixels, colours and fonts, the view
+// operations and the forwarding of clicks, tab changes and closing to TForm1.
+#include "Form1Window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <uxtheme.h>
+
+#include <vector>
+
+using win::Box;
+using win::W;
+
+namespace {
+
+const wchar_t kClassName[] = L"T846Form1";
+const char16_t kCaption[] = u"t846－レイヤ→線色変換";
+constexpr int kClientWidth = 517;
+constexpr int kClientHeight = 342;
+constexpr COLORREF kPanelColour = RGB(192, 220, 192);
+constexpr COLORREF kMemoColour = RGB(187, 235, 244);
+
+// Control ids: OK and Cancel carry the ids the dialog manager sends for Enter and Escape.
+enum : int {
+    IdButton1 = IDOK,
+    IdButton2 = IDCANCEL,
+    IdButton3 = 1003,
+    IdButton4 = 1004,
+    IdTab = 1100,
+    IdEdit1 = 1101,
+    IdGrid = 1102,
+    IdMemo1 = 1103,
+    IdLabel1 = 1104,
+    IdLabelL1 = 1105,
+    IdLabelL2 = 1106,
+    IdLabelM = 1107,
+    IdCheck1 = 1111,                         // ... IdCheck1 + 4
+};
+
+// Panel1 fills the window above Panel2, the button bar along the bottom edge; both are drawn
+// as raised bevels on the window's own background, the controls sit on the window directly.
+constexpr RECT kPanel1{0, 0, kClientWidth, kClientHeight - 41};
+constexpr RECT kPanel2{0, kClientHeight - 41, kClientWidth, kClientHeight};
+
+// The tab control's own children are placed relative to it.
+constexpr int kTabLeft = 8, kTabTop = 8;
+RECT InTab(int left, int top, int width, int height) {
+    return Box(kTabLeft + left, kTabTop + top, width, height);
+}
+RECT InPanel2(int left, int top, int width, int height) {
+    return Box(kPanel2.left + left, kPanel2.top + top, width, height);
+}
+
+const char16_t* const kTabCaptions[20] = {
+    u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
+    u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
+};
+
+const char16_t kMemoText[] =
+    u"◆0値は変換しません\r\n"
+    u"◆左下部分のチェックを\r\n"
+    u"　していない要素は\r\n"
+    u"　変換しません\r\n"
+    u"　（任意色＝任意色の\r\n"
+    u"　　ソリッド図形）\r\n"
+    u"◆SXF線色は\r\n"
+    u"　101～356で指定可能\r\n"
+    u"◆文字種1～10の文字の\r\n"
+    u"　場合、色変換により\r\n"
+    u"　任意サイズ(Free)に\r\n"
+    u"　変換されます\r\n"
+    u"　\r\n"
+    u"◆ブロック図形内のものは\r\n"
+    u"　処理出来ませんので\r\n"
+    u"　御注意下さい。\r\n"
+    u"　ブロック編集内で行う\r\n"
+    u"　場合には、本ソフトを\r\n"
+    u"　Jw_cadのインストール・\r\n"
+    u"　フォルダに配置して\r\n"
+    u"　実行を行う必要がある\r\n"
+    u"　場合があります。";
+
+struct TCheckDef { const char16_t* caption; int left, width; };
+const TCheckDef kChecks[5] = {
+    {u"点", 8, 41}, {u"文字", 48, 53}, {u"寸法図形", 105, 89}, {u"ソリッド", 196, 65},
+    {u"任意色", 264, 61},
+};
+
+HFONT MakeFont(const wchar_t* face, BYTE charset) {
+    LOGFONTW lf{};
+    lf.lfHeight = -13;                       // 13 px characters; no scaling with the DPI
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = charset;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+bool FontInstalled(const wchar_t* face, BYTE charset) {
+    HDC dc = GetDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = charset;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &lf,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+            *reinterpret_cast<bool*>(p) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+// "ＭＳ ゴシック" in the Shift-JIS character set; its English name where only that is known;
+// else nothing, and the buttons keep the window's font.
+HFONT MakeButtonFont() {
+    for (const wchar_t* face : {L"ＭＳ ゴシック", L"MS Gothic"})
+        if (FontInstalled(face, SHIFTJIS_CHARSET)) return MakeFont(face, SHIFTJIS_CHARSET);
+    return nullptr;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(const UnicodeString& programPath) : form_(*this, programPath) {}
+
+Form1Window::~Form1Window() {
+    if (font_) DeleteObject(font_);
+    if (buttonFont_) DeleteObject(buttonFont_);
+    if (panelBrush_) DeleteObject(panelBrush_);
+    if (memoBrush_) DeleteObject(memoBrush_);
+}
+
+bool Form1Window::Create() {
+    panelBrush_ = CreateSolidBrush(kPanelColour);
+    memoBrush_ = CreateSolidBrush(kMemoColour);
+    font_ = MakeFont(L"Tahoma", DEFAULT_CHARSET);
+    buttonFont_ = MakeButtonFont();
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = panelBrush_;
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc)) return false;
+
+    // Fixed border, system menu and minimise only; the client area has the exact size.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT r{0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                            wc.hInstance, this);
+    return hwnd_ != nullptr;
+}
+
+void Form1Window::CreateControls() {
+    // The tab control's children are made first: later siblings lie below earlier ones, and
+    // the tab control (WS_CLIPSIBLINGS) must stay behind what it holds.
+    label1_.Create(hwnd_, IdLabel1, u"コメント", InTab(4, 28, 42, 16));
+    edit1_.Create(hwnd_, IdEdit1, InTab(64, 24, 249, 24));
+    labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(64, 48, 0, 0));
+    labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
+    labelL1_.autoSize = labelL2_.autoSize = true;
+    grid_.Create(hwnd_, IdGrid, InTab(24, 64, 289, 185), font_);
+    tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, 321, 253));
+    SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
+    SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    memo1_.Create(hwnd_, IdMemo1, kMemoText, Box(335, 8, 178, 273));
+    for (int i = 0; i < 5; ++i)
+        checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption,
+                          Box(kChecks[i].left, 264, kChecks[i].width, 17));
+    labelM_.Create(hwnd_, IdLabelM, u"", Box(kPanel1.left + 1, kPanel1.bottom - 17, 515, 16),
+                   SS_CENTER);
+
+    button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", InPanel2(9, 5, 85, 35), true);
+    button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", InPanel2(100, 4, 130, 35), false);
+    button3_.Create(hwnd_, IdButton3, u"内容クリア", InPanel2(335, 4, 87, 35), false);
+    button4_.Create(hwnd_, IdButton4, u"JWF読込み", InPanel2(426, 4, 87, 35), false);
+
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        win::SetFont(child, font_);
+    if (buttonFont_) {
+        win::SetFont(button3_.hwnd, buttonFont_);
+        win::SetFont(button4_.hwnd, buttonFont_);
+    }
+
+    // Twenty tabs of 26 px in one row that scrolls (no TCS_MULTILINE).
+    for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
+    tab_.SetTabWidth(26);
+}
+
+void Form1Window::Show(int showCommand) {
+    form_.FormShow();
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+    SetFocus(tab_.hwnd);                     // the first control in the Tab order
+}
+
+// --- View operations ---
+
+int Form1Window::Left() {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.left;
+}
+
+int Form1Window::Top() {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    return r.top;
+}
+
+void Form1Window::MoveTo(int left, int top) {
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Form1Window::Option(int n) {
+    return n >= 1 && n <= 5 && checks_[n - 1].Checked();
+}
+
+void Form1Window::SetOption(int n, bool on) {
+    if (n >= 1 && n <= 5) checks_[n - 1].SetChecked(on);
+}
+
+void Form1Window::SetGridLabels(const UnicodeString& layerCaption,
+                                const UnicodeString& groupCaption) {
+    labelL1_.SetText(layerCaption);
+    labelL2_.SetText(groupCaption);
+}
+
+bool Form1Window::ConfirmClear(const UnicodeString& message) {
+    return MessageBoxW(hwnd_, W(message), L"確認", MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
+                                UnicodeString& chosen) {
+    static const wchar_t filter[] = L"環境設定ファイル(*.JWF)\0*.jwf\0";
+    std::vector<wchar_t> file(32768, L'\0');
+    lstrcpynW(file.data(), W(fileName), static_cast<int>(file.size()));
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = initialDir.empty() ? nullptr : W(initialDir);
+    ofn.lpstrTitle = L"環境設定ファイル（JWF）を読込む";
+    ofn.lpstrDefExt = L"jwf";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                OFN_ENABLESIZING;
+    if (!GetOpenFileNameW(&ofn)) return false;
+    chosen = win::U(file.data());
+    return true;
+}
+
+// --- Keyboard ---
+
+bool Form1Window::PreTranslate(MSG& msg) {
+    HWND focus = GetFocus();
+    bool ours = focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+    if (msg.message == WM_KEYDOWN && ours) {
+        bool editingCell = grid_.Editing() && grid_.OwnsFocus();
+        switch (msg.wParam) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) break;
+            MoveFocus(GetKeyState(VK_SHIFT) < 0);
+            return true;
+        case VK_RETURN:                      // the focused button, else the default button OK
+            if (editingCell) return false;   // the cell's edit box commits
+            if (int id = ButtonId(focus)) OnCommand(id, BN_CLICKED);
+            else OnCommand(IdButton1, BN_CLICKED);
+            return true;
+        case VK_ESCAPE:                      // the cancel button, unless a cell is being edited
+            if (editingCell) return false;
+            OnCommand(IdButton2, BN_CLICKED);
+            return true;
+        }
+    }
+    return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+void Form1Window::MoveFocus(bool backwards) {
+    // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import.
+    const HWND order[] = {tab_.hwnd, edit1_.hwnd, grid_.Handle(), checks_[0].hwnd,
+                          checks_[1].hwnd, checks_[2].hwnd, checks_[3].hwnd, checks_[4].hwnd,
+                          button1_.hwnd, button2_.hwnd, button3_.hwnd, button4_.hwnd};
+    const int n = static_cast<int>(std::size(order));
+    HWND focus = GetFocus();
+    if (grid_.OwnsFocus()) focus = grid_.Handle();
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (order[i] == focus) at = i;
+    for (int step = 1; step <= n; ++step) {
+        int i = at < 0 ? (backwards ? n - step : step - 1)
+                       : ((at + (backwards ? -step : step)) % n + n) % n;
+        if (IsWindowEnabled(order[i]) && IsWindowVisible(order[i])) {
+            SetFocus(order[i]);
+            if (order[i] == edit1_.hwnd) SendMessageW(edit1_.hwnd, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
+}
+
+int Form1Window::ButtonId(HWND hwnd) const {
+    if (!hwnd) return 0;
+    if (hwnd == button1_.hwnd) return IdButton1;
+    if (hwnd == button2_.hwnd) return IdButton2;
+    if (hwnd == button3_.hwnd) return IdButton3;
+    if (hwnd == button4_.hwnd) return IdButton4;
+    return 0;
+}
+
+// A focused push button is the one Enter presses, and shows it; otherwise OK is.
+void Form1Window::MakeDefault(HWND button) {
+    if (!ButtonId(button)) button = button1_.hwnd;
+    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_})
+        b->SetDefault(b->hwnd == button);
+}
+
+// --- Messages ---
+
+LRESULT CALLBACK Form1Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Form1Window* self;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Form1Window::OnCommand(int id, int code) {
+    if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
+        MakeDefault(GetFocus());
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (id) {
+    case IdButton1: grid_.EndEdit(true); form_.Button1Click(); break;
+    case IdButton2: grid_.EndEdit(false); form_.Button2Click(); break;
+    case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;
+    case IdButton4: grid_.EndEdit(true); form_.Button4Click(); break;
+    }
+}
+
+LRESULT Form1Window::OnNotify(const NMHDR& n) {
+    if (n.hwndFrom != tab_.hwnd) return 0;
+    switch (n.code) {
+    case TCN_SELCHANGING:
+        grid_.EndEdit(true);                 // what was typed belongs to the table being left
+        form_.TabControl1Changing();
+        return FALSE;                        // the change is always allowed
+    case TCN_SELCHANGE:
+        form_.TabControl1Change();
+        return 0;
+    }
+    return 0;
+}
+
+HBRUSH Form1Window::OnCtlColor(HDC dc, HWND control) {
+    if (control == memo1_.hwnd) {
+        SetBkColor(dc, kMemoColour);
+        return memoBrush_;
+    }
+    if (control == label1_.hwnd || control == labelL1_.hwnd || control == labelL2_.hwnd) {
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));   // on the face of the tab control
+        return GetSysColorBrush(COLOR_BTNFACE);
+    }
+    SetBkColor(dc, kPanelColour);
+    return panelBrush_;
+}
+
+void Form1Window::Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    for (RECT r : {kPanel1, kPanel2}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    EndPaint(hwnd_, &ps);
+}
+
+LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        CreateControls();
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return reinterpret_cast<LRESULT>(
+            OnCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
+    case WM_ACTIVATE:                        // keep the focused control across task switches
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            if (f && IsChild(hwnd_, f)) lastFocus_ = f;
+        } else if (lastFocus_ && IsWindow(lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:                           // close box, Alt+F4, OK and Cancel all come here
+        if (!closed_) {
+            closed_ = true;
+            grid_.EndEdit(false);
+            form_.FormClose();
+        }
+        DestroyWindow(hwnd_);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}

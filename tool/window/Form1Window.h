@@ -1,0 +1,73 @@
+// The main window on Win32: owns the HWNDs, implements IForm1View with them and forwards the
+// window's events to TForm1's handlers. No logic of the tool lives here.
+#pragma once
+
+#include <windows.h>
+
+#include "CellGrid.h"
+#include "Controls.h"
+#include "Unit1.h"
+
+class Form1Window final : public IForm1View {
+public:
+    explicit Form1Window(const UnicodeString& programPath);
+    ~Form1Window() override;
+    Form1Window(const Form1Window&) = delete;
+    Form1Window& operator=(const Form1Window&) = delete;
+
+    bool Create();                           // the window and its controls, still hidden
+    void Show(int showCommand);              // start-up sequence, then the window appears
+    // Keyboard handling of the message loop (Tab order, Enter, Escape, mnemonics);
+    // true when the message was used up.
+    bool PreTranslate(MSG& msg);
+    HWND Handle() const { return hwnd_; }
+
+    // --- IForm1View ---
+    int  Left() override;
+    int  Top() override;
+    void MoveTo(int left, int top) override;
+    void SetStatus(const UnicodeString& text) override { labelM_.SetTextNow(text); }
+    bool Option(int n) override;
+    void SetOption(int n, bool on) override;
+    int  TabIndex() override { return tab_.Selected(); }
+    void SelectTabQuietly(int index) override { tab_.SelectQuietly(index); }
+    UnicodeString Comment() override { return edit1_.Text(); }
+    void SetComment(const UnicodeString& s) override { edit1_.SetText(s); }
+    UnicodeString Cell(int col, int row) override { return grid_.Cell(col, row); }
+    void SetCell(int col, int row, const UnicodeString& s) override { grid_.SetCell(col, row, s); }
+    void SetGridLabels(const UnicodeString& layerCaption,
+                       const UnicodeString& groupCaption) override;
+    bool ConfirmClear(const UnicodeString& message) override;
+    bool ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
+                       UnicodeString& chosen) override;
+    void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void CreateControls();
+    void OnCommand(int id, int code);
+    LRESULT OnNotify(const NMHDR& n);
+    HBRUSH OnCtlColor(HDC dc, HWND control);
+    void Paint();
+    void MoveFocus(bool backwards);
+    void MakeDefault(HWND button);
+    int ButtonId(HWND hwnd) const;           // 0 when hwnd is none of the four buttons
+
+    TForm1 form_;
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;                   // Tahoma 13 px, every control
+    HFONT buttonFont_ = nullptr;             // the Clear and import buttons
+    HBRUSH panelBrush_ = nullptr;
+    HBRUSH memoBrush_ = nullptr;
+    HWND lastFocus_ = nullptr;               // given back when the window is activated again
+    bool closed_ = false;
+
+    win::Button button1_, button2_, button3_, button4_;
+    win::TabControl tab_;
+    win::Label label1_, labelL1_, labelL2_, labelM_;
+    win::Edit edit1_;
+    win::CellGrid grid_;
+    win::Memo memo1_;
+    win::CheckBox checks_[5];
+};
