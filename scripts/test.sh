@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tool natively and for Windows (MinGW-w64) and runs every test: natively, and the
-# Windows test programs under Wine with a Japanese locale (ANSI code page 932).
+# Windows test programs under Wine with a Japanese locale (ANSI code page 932), then the window
+# tests (the real program under Xvfb and Wine) and the release zips.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +17,8 @@ cmake --build build/win64 -j"$jobs"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win64 --output-on-failure -j"$jobs"
+bash tests/window/run.sh build/win64
+bash scripts/package.sh
 
 # Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # each fuzz target for a bounded time.

@@ -98,13 +98,13 @@ void CellGrid::BeginEdit(const UnicodeString& text) {
 int CellGrid::VisibleCols() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp((c.right - kColPitch) / kColPitch, 1, Cols - 1);
+    return std::clamp(static_cast<int>(c.right - kColPitch) / kColPitch, 1, Cols - 1);
 }
 
 int CellGrid::VisibleRows() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp((c.bottom - kRowPitch) / kRowPitch, 1, Rows - 1);
+    return std::clamp(static_cast<int>(c.bottom - kRowPitch) / kRowPitch, 1, Rows - 1);
 }
 
 RECT CellGrid::CellRect(int col, int row) const {

@@ -96,19 +96,18 @@ HFONT MakeFont(const wchar_t* face, BYTE charset) {
     return CreateFontIndirectW(&lf);
 }
 
+int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;                                // one is enough
+}
+
 bool FontInstalled(const wchar_t* face, BYTE charset) {
     HDC dc = GetDC(nullptr);
     LOGFONTW lf{};
     lf.lfCharSet = charset;
     lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
     bool found = false;
-    EnumFontFamiliesExW(
-        dc, &lf,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
-            *reinterpret_cast<bool*>(p) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &lf, FoundFont, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, dc);
     return found;
 }
@@ -168,7 +167,8 @@ void Form1Window::CreateControls() {
     edit1_.Create(hwnd_, IdEdit1, InTab(64, 24, 249, 24));
     labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(64, 48, 0, 0));
     labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
-    labelL1_.autoSize = labelL2_.autoSize = true;
+    label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
+    label1_.FitToText();
     grid_.Create(hwnd_, IdGrid, InTab(24, 64, 289, 185), font_);
     tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, 321, 253));
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it

@@ -1,0 +1,109 @@
+// Looks at the running tool's window from outside, for the window tests: the same Wine server,
+// plain window messages, nothing the tool offers for tests. Prints key=value lines (UTF-8).
+//   probe info            caption, client size and origin, frame style, tabs, comment, options
+//   probe wait-box MS     waits up to MS ms for the tool's message box; prints its text
+//   probe wait-gone MS    waits up to MS ms until the message box has gone
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+std::wstring Text(HWND h) {
+    wchar_t buf[4096];
+    LRESULT n = SendMessageW(h, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf));
+    return std::wstring(buf, static_cast<size_t>(n));
+}
+
+void Put(const std::string& key, const std::string& value) {
+    std::string line = key + "=" + value + "\n";
+    DWORD done;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &done, nullptr);
+}
+
+HWND Main() { return FindWindowW(L"T846Form1", nullptr); }
+
+HWND Box() {
+    HWND main = Main();
+    for (HWND h = FindWindowW(L"#32770", nullptr); h; h = FindWindowExW(nullptr, h, L"#32770", nullptr))
+        if (GetWindow(h, GW_OWNER) == main && IsWindowVisible(h)) return h;
+    return nullptr;
+}
+
+HWND ChildOfClass(HWND parent, const wchar_t* cls, int skip = 0) {
+    HWND h = nullptr;
+    for (int i = 0; i <= skip; ++i) {
+        h = FindWindowExW(parent, h, cls, nullptr);
+        if (!h) return nullptr;
+    }
+    return h;
+}
+
+int Info() {
+    HWND w = Main();
+    if (!w) return 1;
+    RECT c;
+    GetClientRect(w, &c);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    LONG style = GetWindowLongW(w, GWL_STYLE);
+    Put("caption", Utf8(Text(w)));
+    Put("client", std::to_string(c.right) + "x" + std::to_string(c.bottom));
+    Put("origin", std::to_string(origin.x) + "," + std::to_string(origin.y));
+    Put("sysmenu", (style & WS_SYSMENU) ? "1" : "0");
+    Put("minimizebox", (style & WS_MINIMIZEBOX) ? "1" : "0");
+    Put("maximizebox", (style & WS_MAXIMIZEBOX) ? "1" : "0");
+    Put("sizable", (style & WS_THICKFRAME) ? "1" : "0");
+    HWND tab = ChildOfClass(w, WC_TABCONTROLW);
+    Put("tabs", std::to_string(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)));
+    Put("tab", std::to_string(SendMessageW(tab, TCM_GETCURSEL, 0, 0)));
+    Put("comment", Utf8(Text(ChildOfClass(w, WC_EDITW, 0))));
+    std::string options;
+    for (HWND h = nullptr; (h = FindWindowExW(w, h, WC_BUTTONW, nullptr));)
+        if ((GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+            options += SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+    Put("options", options);
+    return 0;
+}
+
+int WaitBox(int ms, bool gone) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+        HWND box = Box();
+        if (!gone && box) {
+            std::wstring text;
+            HWND label = GetDlgItem(box, 0xFFFF);      // the message box's text
+            if (label) text = Text(label);
+            Put("box", Utf8(Text(box)));
+            Put("text", Utf8(text));
+            return 0;
+        }
+        if (gone && !box) return 0;
+        Sleep(50);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring cmd = argc > 1 ? argv[1] : L"";
+    int ms = argc > 2 ? _wtoi(argv[2]) : 5000;
+    if (cmd == L"info") return Info();
+    if (cmd == L"wait-box") return WaitBox(ms, false);
+    if (cmd == L"wait-gone") return WaitBox(ms, true);
+    return 2;
+}

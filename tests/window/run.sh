@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Window tests: the real t846.exe in a real window under Xvfb and Wine (LANG=ja_JP.UTF-8),
+# driven by xdotool like a user; every wait is bounded. Each case runs in a folder of its own
+# with the program, a transfer file and a settings file, and checks the files afterwards.
+# Usage: tests/window/run.sh [BUILD_DIR]   (default build/win64; writes build/window.png)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/win64}" && pwd)
+exe=$build/t846.exe
+here=$root/tests/window
+work=$build/window-test
+export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+passed=0 failed=0
+fail() { echo "FAIL: $case_name: $*" >&2; failed=$((failed + 1)); case_ok=0; }
+check() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+
+# --- X server and Wine ---
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+rm -rf "$work" && mkdir -p "$work"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+wineboot -i >/dev/null 2>&1 || true
+# The Japanese Windows fonts the window names, mapped to the IPA fonts the machine has.
+printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"MS UI Gothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
+    '"MS PGothic"="IPAPGothic"' '"ＭＳ Ｐゴシック"="IPAPGothic"' |
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$work/fonts.reg"
+wine regedit /S "$work/fonts.reg" >/dev/null 2>&1 || true
+
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$work/probe.exe" \
+    "$here/probe.cpp" -lcomctl32
+probe() { wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# --- Fixtures ---
+# Settings file in the old style (ANSI, LF line ends) so that a rewrite is visible: position
+# 100, 80; all five options on; current table 2. Table 1: colour 5 for group 0 layer 0; table 2:
+# (g + l) % 9 + 1 everywhere; table 3: 7 everywhere; the rest empty.
+make_dat() {
+    {
+        printf '%s\n' 100 80 '' 1 1 1 1 1 2
+        for t in $(seq 1 20); do
+            case $t in 1) echo "table one" ;; 2) echo "table two" ;; *) echo "" ;; esac
+            for g in $(seq 0 15); do
+                for l in $(seq 0 15); do
+                    case $t in
+                        1) [ $g = 0 ] && [ $l = 0 ] && echo 5 || echo 0 ;;
+                        2) echo $(((g + l) % 9 + 1)) ;;
+                        3) echo 7 ;;
+                        *) echo 0 ;;
+                    esac
+                done
+            done
+        done
+    } >"$1"
+}
+make_dat "$work/t846.dat.in"
+
+new_case() {
+    case_name=$1 case_ok=1
+    dir=$work/$1
+    mkdir -p "$dir"
+    cp "$exe" "$dir/t846.exe"
+    cp "$here/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+    cp "$work/t846.dat.in" "$dir/t846.dat"
+}
+end_case() { if [ "$case_ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case_name"; fi; }
+
+# Starts the tool in $dir and waits (at most 30 s) until its window shows; sets pid, win, ox, oy.
+start_tool() {
+    (cd "$dir" && exec wine ./t846.exe >/dev/null 2>&1) &
+    pid=$!
+    win=""
+    for _ in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name '^t846' 2>/dev/null | head -n1 || true)
+        [ -n "$win" ] && break
+        sleep 0.2
+    done
+    [ -n "$win" ] || { fail "the window did not appear"; return 1; }
+    probe info >"$dir/info.txt"
+    local origin
+    origin=$(sed -n 's/^origin=//p' "$dir/info.txt")
+    ox=${origin%,*} oy=${origin#*,}
+    xdotool mousemove $((ox + 420)) $((oy + 150))   # keyboard input follows the pointer
+}
+
+# Waits (at most 30 s) for the tool to end.
+wait_exit() {
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; return 0; }; sleep 0.1; done
+    fail "the program did not end"
+    kill "$pid" 2>/dev/null || true
+    return 1
+}
+
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.3; }
+click_tab() { click $((8 + 15 + 26 * $1)) 18; }                      # tab strip, tab index
+click_cell() { click $((32 + 2 + 37 * $1 + 18)) $((72 + 2 + 21 * $2 + 10)); }   # grid col, row
+# Keys go to the window under the pointer (no window manager): keep it over the memo.
+key() { xdotool mousemove $((ox + 420)) $((oy + 150)) key --delay 80 "$@"; sleep 0.3; }
+type_text() { xdotool mousemove $((ox + 420)) $((oy + 150)) type --delay 80 "$1"; sleep 0.3; }
+
+# Line n of a settings file, without its line end.
+dat_line() { sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^\xef\xbb\xbf//'; }
+# Line of value k (0-255) of table t.
+value_line() { echo $((11 + 257 * ($1 - 1) + $2)); }
+
+# What the console front end writes for the same input and settings.
+console_reference() {
+    local ref=$dir/reference
+    mkdir -p "$ref"
+    cp "$exe" "$ref/t846.exe"
+    cp "$here/JWC_TEMP.TXT" "$ref/JWC_TEMP.TXT"
+    cp "$1" "$ref/t846.dat"
+    (cd "$ref" && wine ./t846.exe "${@:2}" >/dev/null 2>&1) || fail "console front end failed"
+    echo "$ref/JWC_TEMP.TXT"
+}
+
+# (e) caption and client size, the controls the window is made of, and the screenshot;
+# then Escape: (b) nothing is written.
+new_case look-and-escape
+if start_tool; then
+    check caption "$(sed -n 's/^caption=//p' "$dir/info.txt")" "t846－レイヤ→線色変換"
+    check "client size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "517x342"
+    check "frame" "$(grep -E '^(sysmenu|minimizebox|maximizebox|sizable)=' "$dir/info.txt" | tr '\n' ' ')" \
+        "sysmenu=1 minimizebox=1 maximizebox=0 sizable=0 "
+    check "tabs" "$(sed -n 's/^tabs=//p' "$dir/info.txt")" 20
+    check "selected tab" "$(sed -n 's/^tab=//p' "$dir/info.txt")" 1
+    check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "table two"
+    check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
+    check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
+    import -window root -crop "517x342+$ox+$oy" +repage "$build/window.png"
+    key Escape
+    wait_exit
+    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" || fail "Escape changed the transfer file"
+    cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "Escape changed the settings file"
+fi
+end_case
+
+# (b) closing the window (Alt+F4, as the close box) writes nothing either.
+new_case close-box
+if start_tool; then
+    click_tab 2
+    click_cell 1 1
+    type_text 9
+    key alt+F4
+    wait_exit
+    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" || fail "closing changed the transfer file"
+    cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "closing changed the settings file"
+fi
+end_case
+
+# (a) Enter: the transfer file is what the console front end writes, the settings are rewritten.
+new_case enter
+if start_tool; then
+    key Return
+    wait_exit
+    ref=$(console_reference "$work/t846.dat.in" --verbose)
+    cmp -s "$dir/JWC_TEMP.TXT" "$ref" || fail "transfer file differs from the console front end's"
+    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" && fail "transfer file was not rewritten"
+    check "settings file BOM" "$(head -c3 "$dir/t846.dat" | od -An -tx1 | tr -d ' ')" efbbbf
+    check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5149
+    check "current table" "$(dat_line "$dir/t846.dat" 9)" 2
+    check "table 2 comment" "$(dat_line "$dir/t846.dat" 267)" "table two"
+    check "table 2, group 1, layer 2" "$(dat_line "$dir/t846.dat" "$(value_line 2 18)")" 4
+fi
+end_case
+
+# (c) Type into a cell of table 1, switch to tab 3 and back, Enter: the value is stored
+# normalised, an edit undone with Escape is not, and table 1 (selected at OK) converts.
+new_case edit-switch-ok
+if start_tool; then
+    click_tab 0
+    click_cell 2 1
+    type_text 9
+    key Escape                                       # undoes the edit, the window stays
+    kill -0 "$pid" 2>/dev/null || fail "Escape in a cell closed the window"
+    click_cell 1 1
+    type_text '$65'                    # hexadecimal 101, an SXF colour
+    click_tab 2
+    click_tab 0
+    key Return
+    wait_exit
+    check "current table" "$(dat_line "$dir/t846.dat" 9)" 1
+    check "typed value" "$(dat_line "$dir/t846.dat" "$(value_line 1 0)")" 101
+    check "undone edit" "$(dat_line "$dir/t846.dat" "$(value_line 1 1)")" 0
+    check "table 3 untouched" "$(dat_line "$dir/t846.dat" "$(value_line 3 0)")" 7
+    ref=$(console_reference "$dir/t846.dat" --table 1)
+    cmp -s "$dir/JWC_TEMP.TXT" "$ref" || fail "the conversion did not use table 1 as edited"
+fi
+end_case
+
+# (d) Clear, Yes, OK: the shown table is saved empty, the others stay.
+new_case clear-yes-ok
+if start_tool; then
+    click 378 322                                    # 内容クリア
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "question" "$(sed -n 's/^text=//p' "$dir/box.txt" | head -n1)" \
+            "この設定画面のレイヤ設定をクリアします。よろしいですか？"
+        key Return                                   # Yes is the default answer
+        probe wait-gone 10000 || fail "the message box stayed"
+        key alt+y                                    # ＯＫ (&Y)
+        wait_exit
+        check "comment" "$(dat_line "$dir/t846.dat" 267)" ""
+        nonzero=$(sed -n '268,523p' "$dir/t846.dat" | tr -d '\r' | grep -vc '^0$' || true)
+        check "non-zero values in table 2" "$nonzero" 0
+        check "table 1 untouched" "$(dat_line "$dir/t846.dat" "$(value_line 1 0)")" 5
+    else
+        fail "no confirmation box"
+        kill "$pid" 2>/dev/null || true
+    fi
+fi
+end_case
+
+echo "window: $passed passed, $failed failed"
+[ "$failed" = 0 ]
