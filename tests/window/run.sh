@@ -13,7 +13,7 @@ export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 passed=0 failed=0
-fail() { echo "FAIL: $case_name: $*" >&2; failed=$((failed + 1)); case_ok=0; }
+fail() { echo "FAIL: $case_name: $*" >&2; case_ok=0; }
 check() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # --- X server and Wine ---
@@ -72,7 +72,9 @@ new_case() {
     cp "$here/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
     cp "$work/t846.dat.in" "$dir/t846.dat"
 }
-end_case() { if [ "$case_ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case_name"; fi; }
+end_case() {
+    if [ "$case_ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case_name"; else failed=$((failed + 1)); fi
+}
 
 # Starts the tool in $dir and waits (at most 30 s) until its window shows; sets pid, win, ox, oy.
 start_tool() {
@@ -97,7 +99,6 @@ wait_exit() {
     for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; return 0; }; sleep 0.1; done
     fail "the program did not end"
     kill "$pid" 2>/dev/null || true
-    return 1
 }
 
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.3; }
@@ -112,15 +113,22 @@ dat_line() { sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^\xef\xbb\xbf//'; }
 # Line of value k (0-255) of table t.
 value_line() { echo $((11 + 257 * ($1 - 1) + $2)); }
 
-# What the console front end writes for the same input and settings.
+# What the console front end writes for the same input and settings ($1) and arguments; the
+# result is $dir/reference/JWC_TEMP.TXT.
 console_reference() {
     local ref=$dir/reference
     mkdir -p "$ref"
     cp "$exe" "$ref/t846.exe"
     cp "$here/JWC_TEMP.TXT" "$ref/JWC_TEMP.TXT"
     cp "$1" "$ref/t846.dat"
-    (cd "$ref" && wine ./t846.exe "${@:2}" >/dev/null 2>&1) || fail "console front end failed"
-    echo "$ref/JWC_TEMP.TXT"
+    (cd "$ref" && wine ./t846.exe "${@:2}" >"$ref/output.txt" 2>&1) ||
+        { fail "console front end failed: $(tr -d '\r' <"$ref/output.txt")"; return 1; }
+}
+same_as_console() {
+    if console_reference "$@"; then
+        cmp -s "$dir/JWC_TEMP.TXT" "$dir/reference/JWC_TEMP.TXT" ||
+            fail "transfer file differs from the console front end's (${*:2})"
+    fi
 }
 
 # (e) caption and client size, the controls the window is made of, and the screenshot;
@@ -136,7 +144,7 @@ if start_tool; then
     check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "table two"
     check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
-    import -window root -crop "517x342+$ox+$oy" +repage "$build/window.png"
+    import -window root -crop "517x342+$ox+$oy" +repage "$root/build/window.png"
     key Escape
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" || fail "Escape changed the transfer file"
@@ -162,8 +170,7 @@ new_case enter
 if start_tool; then
     key Return
     wait_exit
-    ref=$(console_reference "$work/t846.dat.in" --verbose)
-    cmp -s "$dir/JWC_TEMP.TXT" "$ref" || fail "transfer file differs from the console front end's"
+    same_as_console "$work/t846.dat.in" --verbose
     cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" && fail "transfer file was not rewritten"
     check "settings file BOM" "$(head -c3 "$dir/t846.dat" | od -An -tx1 | tr -d ' ')" efbbbf
     check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5149
@@ -192,8 +199,7 @@ if start_tool; then
     check "typed value" "$(dat_line "$dir/t846.dat" "$(value_line 1 0)")" 101
     check "undone edit" "$(dat_line "$dir/t846.dat" "$(value_line 1 1)")" 0
     check "table 3 untouched" "$(dat_line "$dir/t846.dat" "$(value_line 3 0)")" 7
-    ref=$(console_reference "$dir/t846.dat" --table 1)
-    cmp -s "$dir/JWC_TEMP.TXT" "$ref" || fail "the conversion did not use table 1 as edited"
+    same_as_console "$dir/t846.dat" --table 1        # table 1 as saved, with the typed value
 fi
 end_case
 
