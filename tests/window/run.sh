@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
 exe=$build/t846.exe
 here=$root/tests/window
+sample=$root/samples/JWC_TEMP.TXT          # the transfer file as the host hands it over
 work=$build/window-test
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
@@ -69,7 +70,7 @@ new_case() {
     dir=$work/$1
     mkdir -p "$dir"
     cp "$exe" "$dir/t846.exe"
-    cp "$here/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+    cp "$sample" "$dir/JWC_TEMP.TXT"
     cp "$work/t846.dat.in" "$dir/t846.dat"
 }
 end_case() {
@@ -119,7 +120,7 @@ console_reference() {
     local ref=$dir/reference
     mkdir -p "$ref"
     cp "$exe" "$ref/t846.exe"
-    cp "$here/JWC_TEMP.TXT" "$ref/JWC_TEMP.TXT"
+    cp "$sample" "$ref/JWC_TEMP.TXT"
     cp "$1" "$ref/t846.dat"
     (cd "$ref" && wine ./t846.exe "${@:2}" >"$ref/output.txt" 2>&1) ||
         { fail "console front end failed: $(tr -d '\r' <"$ref/output.txt")"; return 1; }
@@ -147,7 +148,7 @@ if start_tool; then
     import -window root -crop "517x342+$ox+$oy" +repage "$root/build/window.png"
     key Escape
     wait_exit
-    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" || fail "Escape changed the transfer file"
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
     cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "Escape changed the settings file"
 fi
 end_case
@@ -160,7 +161,7 @@ if start_tool; then
     type_text 9
     key alt+F4
     wait_exit
-    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" || fail "closing changed the transfer file"
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "closing changed the transfer file"
     cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "closing changed the settings file"
 fi
 end_case
@@ -171,7 +172,7 @@ if start_tool; then
     key Return
     wait_exit
     same_as_console "$work/t846.dat.in" --verbose
-    cmp -s "$dir/JWC_TEMP.TXT" "$here/JWC_TEMP.TXT" && fail "transfer file was not rewritten"
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" && fail "transfer file was not rewritten"
     check "settings file BOM" "$(head -c3 "$dir/t846.dat" | od -An -tx1 | tr -d ' ')" efbbbf
     check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5149
     check "current table" "$(dat_line "$dir/t846.dat" 9)" 2
