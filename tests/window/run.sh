@@ -42,14 +42,14 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$work/probe.ex
 probe() { wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # --- Fixtures ---
-# Settings file in the old style (ANSI, LF line ends) so that a rewrite is visible: position
+# Settings file in the old style (ANSI code page 932, LF line ends) so that a rewrite is visible: position
 # 100, 80; all five options on; current table 2. Table 1: colour 5 for group 0 layer 0; table 2:
 # (g + l) % 9 + 1 everywhere; table 3: 7 everywhere; the rest empty.
 make_dat() {
     {
         printf '%s\n' 100 80 '' 1 1 1 1 1 2
         for t in $(seq 1 20); do
-            case $t in 1) echo "table one" ;; 2) echo "table two" ;; *) echo "" ;; esac
+            case $t in 1) echo "表1" ;; 2) echo "壁・建具 (g+l)%9+1" ;; *) echo "" ;; esac
             for g in $(seq 0 15); do
                 for l in $(seq 0 15); do
                     case $t in
@@ -61,7 +61,7 @@ make_dat() {
                 done
             done
         done
-    } >"$1"
+    } | iconv -f UTF-8 -t CP932 >"$1"
 }
 make_dat "$work/t846.dat.in"
 
@@ -142,7 +142,7 @@ if start_tool; then
         "sysmenu=1 minimizebox=1 maximizebox=0 sizable=0 "
     check "tabs" "$(sed -n 's/^tabs=//p' "$dir/info.txt")" 20
     check "selected tab" "$(sed -n 's/^tab=//p' "$dir/info.txt")" 1
-    check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "table two"
+    check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "壁・建具 (g+l)%9+1"
     check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
     import -window root -crop "517x342+$ox+$oy" +repage "$root/build/window.png"
@@ -176,7 +176,7 @@ if start_tool; then
     check "settings file BOM" "$(head -c3 "$dir/t846.dat" | od -An -tx1 | tr -d ' ')" efbbbf
     check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5149
     check "current table" "$(dat_line "$dir/t846.dat" 9)" 2
-    check "table 2 comment" "$(dat_line "$dir/t846.dat" 267)" "table two"
+    check "table 2 comment" "$(dat_line "$dir/t846.dat" 267)" "壁・建具 (g+l)%9+1"
     check "table 2, group 1, layer 2" "$(dat_line "$dir/t846.dat" "$(value_line 2 18)")" 4
 fi
 end_case
