@@ -3,6 +3,7 @@
 //   probe info            caption, client size and origin, frame style, tabs, comment, options
 //   probe wait-box MS     waits up to MS ms for the tool's message box; prints its text
 //   probe wait-gone MS    waits up to MS ms until the message box has gone
+//   probe focus           the control id of the focused control
 #include <windows.h>
 #include <commctrl.h>
 
@@ -80,6 +81,15 @@ int Info() {
     return 0;
 }
 
+int Focus() {
+    HWND w = Main();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!w || !GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return 1;
+    Put("focus", info.hwndFocus ? std::to_string(GetDlgCtrlID(info.hwndFocus)) : "none");
+    return 0;
+}
+
 int WaitBox(int ms, bool gone) {
     for (int waited = 0; waited <= ms; waited += 50) {
         HWND box = Box();
@@ -105,5 +115,6 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"info") return Info();
     if (cmd == L"wait-box") return WaitBox(ms, false);
     if (cmd == L"wait-gone") return WaitBox(ms, true);
+    if (cmd == L"focus") return Focus();
     return 2;
 }

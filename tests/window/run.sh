@@ -145,7 +145,13 @@ if start_tool; then
     check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "壁・建具 (g+l)%9+1"
     check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
-    import -window root -crop "517x342+$ox+$oy" +repage "$root/build/window.png"
+    import -window "$win" "$root/build/window.png"
+    # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import, and round.
+    order=$(probe focus | sed -n 's/^focus=//p')
+    for _ in $(seq 12); do key Tab; order="$order $(probe focus | sed -n 's/^focus=//p')"; done
+    check "Tab order" "$order" "1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100"
+    key shift+Tab
+    check "Shift+Tab from the tab strip" "$(probe focus | sed -n 's/^focus=//p')" 1004
     key Escape
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
