@@ -25,11 +25,14 @@ void WriteOut(HANDLE h, const std::string& text) {
     }
 }
 
-// A GUI program gets no console of its own: use the handles the parent passed, if any,
-// else the console of the parent (a command prompt or a .bat) when there is one.
+// A GUI program gets no console of its own: use a file or pipe the parent redirected the
+// output to, else the console of the parent (a command prompt or a .bat) when there is one.
 HANDLE OutputHandle(DWORD which, bool& triedAttach, HANDLE& console) {
     HANDLE h = GetStdHandle(which);
-    if (h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN) return h;
+    if (h && h != INVALID_HANDLE_VALUE) {
+        DWORD type = GetFileType(h);
+        if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) return h;
+    }
     if (!triedAttach) {
         triedAttach = true;
         if (AttachConsole(ATTACH_PARENT_PROCESS))

@@ -168,7 +168,6 @@ void Form1Window::CreateControls() {
     labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(64, 48, 0, 0));
     labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
     label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
-    label1_.FitToText();
     grid_.Create(hwnd_, IdGrid, InTab(24, 64, 289, 185), font_);
     tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, 321, 253));
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
@@ -192,6 +191,7 @@ void Form1Window::CreateControls() {
         win::SetFont(button3_.hwnd, buttonFont_);
         win::SetFont(button4_.hwnd, buttonFont_);
     }
+    label1_.FitToText();                     // the whole caption, whatever the font's widths
 
     // Twenty tabs of 26 px in one row that scrolls (no TCS_MULTILINE).
     for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
