@@ -3,7 +3,7 @@
 //   probe info            caption, client size and origin, frame style, tabs, comment, options
 //   probe wait-box MS     waits up to MS ms for the tool's message box; prints its text
 //   probe wait-gone MS    waits up to MS ms until the message box has gone
-//   probe focus           the control id of the focused control
+//   probe focus ID MS     waits up to MS ms until control ID has the focus; prints the id
 #include <windows.h>
 #include <commctrl.h>
 
@@ -81,13 +81,23 @@ int Info() {
     return 0;
 }
 
-int Focus() {
+int FocusId() {
     HWND w = Main();
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!w || !GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return 1;
-    Put("focus", info.hwndFocus ? std::to_string(GetDlgCtrlID(info.hwndFocus)) : "none");
-    return 0;
+    if (!w || !GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) || !info.hwndFocus)
+        return -1;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
+int WaitFocus(int id, int ms) {
+    int now = FocusId();
+    for (int waited = 0; now != id && waited < ms; waited += 50) {
+        Sleep(50);
+        now = FocusId();
+    }
+    Put("focus", std::to_string(now));
+    return now == id ? 0 : 1;
 }
 
 int WaitBox(int ms, bool gone) {
@@ -111,10 +121,10 @@ int WaitBox(int ms, bool gone) {
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring cmd = argc > 1 ? argv[1] : L"";
-    int ms = argc > 2 ? _wtoi(argv[2]) : 5000;
+    int ms = argc > 2 ? _wtoi(argv[2]) : 5000;   // for "focus": the control id
     if (cmd == L"info") return Info();
     if (cmd == L"wait-box") return WaitBox(ms, false);
     if (cmd == L"wait-gone") return WaitBox(ms, true);
-    if (cmd == L"focus") return Focus();
+    if (cmd == L"focus") return WaitFocus(ms, argc > 3 ? _wtoi(argv[3]) : 5000);
     return 2;
 }

@@ -147,11 +147,14 @@ if start_tool; then
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
     import -window "$win" "$root/build/window.png"
     # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import, and round.
-    order=$(probe focus | sed -n 's/^focus=//p')
-    for _ in $(seq 12); do key Tab; order="$order $(probe focus | sed -n 's/^focus=//p')"; done
-    check "Tab order" "$order" "1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100"
+    order=""
+    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100; do
+        [ -z "$order" ] || key Tab
+        order="$order $(probe focus "$id" 3000 | sed -n 's/^focus=//p' || true)"
+    done
+    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100"
     key shift+Tab
-    check "Shift+Tab from the tab strip" "$(probe focus | sed -n 's/^focus=//p')" 1004
+    check "Shift+Tab from the tab strip" "$(probe focus 1004 3000 | sed -n 's/^focus=//p')" 1004
     key Escape
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
