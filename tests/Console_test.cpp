@@ -152,6 +152,17 @@ TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "t846.dat"));
 }
 
+TEST(Console, SettingsFileIsNamedAfterTheProgram) {
+    ConsoleDir d;
+    testutil::TempDir elsewhere;
+    WriteBytes(d.dir / "my tool.dat", SettingsLines(50, 50, "", "00000", "1").set(1, 0, 0, "8").Bytes());
+    TRun r;
+    r.rc = RunConsole({u"--dir", testutil::TempDir::Str(d.dir.Path())}, elsewhere.File("my tool.exe"),
+                      r.out, r.err);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(d.Output(), Expected(1, 8));   // its own table, with points off as it says
+}
+
 TEST(Console, VerbosePrintsAOneLineSummary) {
     ConsoleDir d;
     TRun r = d({"--verbose"});

@@ -156,6 +156,12 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
     return true;
 }
 
+// The program file's own name, whatever characters the system allows in it.
+UnicodeString NameOf(const UnicodeString& path) {
+    size_t sep = path.find_last_of(u"\\/");
+    return sep == UnicodeString::npos ? path : path.substr(sep + 1);
+}
+
 UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
     if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') {
 #ifdef _WIN32
@@ -211,7 +217,7 @@ int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& prog
     }
 
     UnicodeString path = programPath;
-    if (a.dir) path = JoinPath(*a.dir, FileNameOf(programPath));
+    if (a.dir) path = JoinPath(*a.dir, NameOf(programPath));
 
     ConsoleView view;
     TForm1 form(view, path);
