@@ -3,6 +3,7 @@
 #include "CellGrid.h"
 
 #include <commctrl.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -50,6 +51,10 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
                             hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetFont(edit_, font_);
     SetWindowSubclass(edit_, EditProc, kEditSubclass, reinterpret_cast<DWORD_PTR>(this));
+    // Cells take colour numbers: no input method, so that digits arrive as ASCII digits even
+    // while the user's IME is on (full-width digits would be stored as 0).
+    ImmAssociateContextEx(hwnd_, nullptr, 0);
+    ImmAssociateContextEx(edit_, nullptr, 0);
     UpdateScrollBars();
     return true;
 }
