@@ -1,0 +1,215 @@
+// Failed writes: whatever point a write fails at, the host never finds a partial JWC_TEMP.TXT, the
+// previous settings file stays byte for byte and no temporary file is left behind. Failures come
+// from the file layer's fault seam (a write that fails after any number of bytes, a rename that
+// fails), from a folder standing where a file should be, and from a file another handle holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "FakeView.h"
+#include "TextFile.h"
+
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+namespace {
+
+// A small selection as the host writes it (code page 932): header lines, then every kind of
+// entity the tool writes back, a curve and a dimension among them.
+const std::string HostTemp =
+    "hq\r\nhk 0\r\nhcw 1 2 3 4 5 6 7 8 9 10\r\nlg0 2\r\nly2 2\r\nlc5\r\nlt1\r\n#\r\n"
+    "lg0\r\nly2\r\nlc1\r\nlt1\r\n0 0 100 0\r\npl\r\n0 0 1 1\r\n1 1 2 0\r\n#\r\nci 50 50 25\r\n"
+    "ly3\r\nz1\r\nci 0 0 5 0 90 1 0\r\ncn0 3.5 3.5 0 1\r\nch 0 0 3.5 0 \"\x95\x5c\x8e\xa6\r\n"
+    "pn1\r\npt 5 5\r\nmsg\r\n0 0 30 40\r\ncs 10 5 1 0 \"50\r\nlc1\r\nsl 0 0 10 0 10 10\r\n";
+
+std::set<std::string> Names(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// One run with OK under the given faults: a settings file exists, the host's file is there,
+// table 1 recolours layer group 0, layer 2 and 3 (so the output differs from the input).
+struct FaultRun : Harness {
+    std::string settings;
+    explicit FaultRun(const std::string& temp = HostTemp) {
+        SettingsLines s(120, 80, "", "11111", "1");
+        s.comment(1, "recolour").set(1, 0, 2, "3").set(1, 0, 3, "101");
+        settings = s.Bytes();
+        WriteBytes(Dat(), settings);
+        WriteBytes(Temp(), temp);
+    }
+    void Ok(TFileFaults faults) {
+        form.FormShow();
+        view.left = 333;                   // the user moved the window: the settings change too
+        g_FileFaults = faults;
+        form.Button1Click();
+        g_FileFaults = {};
+    }
+};
+
+class Faults : public testing::Test {
+protected:
+    void TearDown() override { g_FileFaults = {}; }
+};
+
+}  // namespace
+
+// Every byte count of the output, then the rename: the transfer file is never partial (it is gone,
+// or the host's own), the settings file is the previous one, nothing else is in the folder.
+TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) {
+    FaultRun good;
+    good.Ok({});
+    ASSERT_TRUE(good.form.TempWritten);
+    const std::string output = ReadBytes(good.Temp());
+    const std::string newSettings = ReadBytes(good.Dat());
+    ASSERT_EQ(output.rfind("hd\r\n", 0), 0u);
+    ASSERT_TRUE(newSettings != good.settings);
+
+    int points = 0, gone = 0;
+    for (long long after = -1; after <= static_cast<long long>(output.size()); ++after) {
+        SCOPED_TRACE(after);
+        FaultRun r;
+        // -1: every write succeeds, the renames fail.
+        r.Ok(after < 0 ? TFileFaults{-1, true} : TFileFaults{after, false});
+        ++points;
+        EXPECT_FALSE(r.form.TempWritten);
+        EXPECT_FALSE(r.form.DatWritten);
+        const bool exists = std::filesystem::exists(r.Temp());
+        gone += !exists;
+        if (exists) {
+            EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "never a partial output";
+        }
+        EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings) << "the previous settings file";
+        const std::set<std::string> expected =
+            exists ? std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"} : std::set<std::string>{"t846.dat"};
+        EXPECT_EQ(Names(r.dir.Path()), expected) << "no temporary file";
+        if (HasFailure()) break;
+    }
+    std::printf("transfer file: %d failure points over an output of %zu bytes; the host's file was "
+                "deleted after %d of them, kept as it was after the others\n", points, output.size(), gone);
+
+    // And the next run without faults writes both files whole.
+    FaultRun again;
+    again.Ok({});
+    EXPECT_EQ(ReadBytes(again.Temp()), output);
+    EXPECT_TRUE(ReadBytes(again.Dat()) == newSettings);
+    EXPECT_EQ(Names(again.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+}
+
+// The settings file on its own, failing at byte counts all through its 5149 lines: the previous
+// file stays.
+TEST_F(Faults, EveryFailurePointOfTheSettingsFileKeepsThePreviousOne) {
+    FaultRun r;
+    r.form.FormShow();
+    r.form.LayTbl[20].Comment = u"changed";
+    r.form.LayTbl[20].lay[15][15] = 356;
+    ASSERT_TRUE(r.form.SaveDatFile());
+    const std::string full = ReadBytes(r.Dat());
+    WriteBytes(r.Dat(), r.settings);
+    const std::set<std::string> names = Names(r.dir.Path());
+
+    // Every byte count of the file's first and last 256 bytes, and every 61st in between (each try
+    // writes, flushes and removes a temporary file; the transfer file above takes every one).
+    const long long size = static_cast<long long>(full.size());
+    int points = 0;
+    for (long long after = 0; after <= size; after += (after < 256 || after > size - 256) ? 1 : 61) {
+        g_FileFaults = {after, false};
+        const bool saved = r.form.SaveDatFile();
+        g_FileFaults = {};
+        ++points;
+        if (saved || ReadBytes(r.Dat()) != r.settings || Names(r.dir.Path()) != names) {
+            ADD_FAILURE() << "a write failing after " << after << " bytes";
+            break;
+        }
+    }
+    g_FileFaults = {-1, true};
+    EXPECT_FALSE(r.form.SaveDatFile());
+    g_FileFaults = {};
+    ++points;
+    EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings);
+    EXPECT_EQ(Names(r.dir.Path()), names);
+    std::printf("settings file: %d failure points over %zu bytes\n", points, full.size());
+
+    EXPECT_TRUE(r.form.SaveDatFile());
+    EXPECT_TRUE(ReadBytes(r.Dat()) == full);
+}
+
+// A folder named like the file: nothing is written over it, it is not removed, no temporary file.
+TEST_F(Faults, FolderWhereAFileShouldBe) {
+    namespace fs = std::filesystem;
+    {   // JWC_TEMP.TXT is a folder: no selection to read; OK writes nothing.
+        FaultRun r;
+        fs::remove(r.Temp());
+        fs::create_directory(r.Temp());
+        WriteBytes(r.Temp() / "inside.txt", "keep");
+        r.Ok({});
+        EXPECT_FALSE(r.form.TempWritten);
+        EXPECT_TRUE(fs::is_directory(r.Temp()));
+        EXPECT_EQ(ReadBytes(r.Temp() / "inside.txt"), "keep");
+        EXPECT_TRUE(r.form.DatWritten);
+        EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+    }
+    {   // t846.dat is a folder: the defaults apply, the transfer file is written, the folder stays.
+        FaultRun r;
+        fs::remove(r.Dat());
+        fs::create_directory(r.Dat());
+        r.Ok({});
+        EXPECT_TRUE(r.form.TempWritten);
+        EXPECT_FALSE(r.form.DatWritten);
+        EXPECT_TRUE(fs::is_directory(r.Dat()));
+        EXPECT_EQ(ReadBytes(r.Temp()).rfind("hd\r\n", 0), 0u);
+        EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+    }
+}
+
+// Another program holds the file open without sharing while the tool writes (Windows; on POSIX an
+// open file never stops a rename, so there is nothing to lock).
+TEST_F(Faults, FileHeldByAnotherHandleAtWritingTime) {
+#ifndef _WIN32
+    GTEST_SKIP() << "POSIX has no sharing modes: a file held open does not stop its replacement";
+#else
+    for (const char* held : {"JWC_TEMP.TXT", "t846.dat"}) {
+        SCOPED_TRACE(held);
+        FaultRun r;
+        r.form.FormShow();                 // read before the other program takes the file
+        const std::filesystem::path p = r.dir / held;
+        const std::string before = ReadBytes(p);
+        HANDLE h = CreateFileW(p.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        r.form.Button1Click();
+        CloseHandle(h);
+        const bool transferHeld = std::string(held) == "JWC_TEMP.TXT";
+        EXPECT_EQ(r.form.TempWritten, !transferHeld);
+        EXPECT_EQ(r.form.DatWritten, transferHeld);
+        EXPECT_EQ(ReadBytes(p), before) << "the held file is neither replaced nor partial";
+        EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+    }
+#endif
+}
+
+// A read-only transfer file and settings file. Whether the system lets a read-only file be
+// replaced differs (Windows refuses, Wine and POSIX allow it); either way each file is the previous
+// one or the complete new one, and no temporary file is left.
+TEST_F(Faults, ReadOnlyFilesAreReplacedWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    FaultRun good;
+    good.Ok({});
+    const std::string output = ReadBytes(good.Temp()), newSettings = ReadBytes(good.Dat());
+
+    FaultRun r;
+    for (const auto& p : {r.Temp(), r.Dat()})
+        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    r.Ok({});
+    for (const auto& p : {r.Temp(), r.Dat()}) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+    const std::string temp = ReadBytes(r.Temp()), dat = ReadBytes(r.Dat());
+    EXPECT_TRUE(r.form.TempWritten ? temp == output : temp == HostTemp);
+    EXPECT_TRUE(r.form.DatWritten ? dat == newSettings : dat == r.settings);
+    EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+    std::printf("read-only files: transfer file %s, settings file %s\n",
+                r.form.TempWritten ? "replaced" : "kept", r.form.DatWritten ? "replaced" : "kept");
+}
