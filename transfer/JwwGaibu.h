@@ -176,6 +176,7 @@ public:
     int Length() const { return (count_ + Block - 1) / Block * Block; }
     UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
     void Truncate(int count);                     // drop the lines from index count on
+    void Reserve(size_t bytes, size_t lines);     // room for that much more, no copy while it fills
     void Clear() { Truncate(0); }
     const std::string& Bytes() const { return bytes_; }
 

@@ -41,3 +41,8 @@ void TOutBuffer::Truncate(int count) {
     ends_.resize(count);
     count_ = count;
 }
+
+void TOutBuffer::Reserve(size_t bytes, size_t lines) {
+    bytes_.reserve(bytes_.size() + bytes);
+    ends_.reserve(ends_.size() + lines);
+}

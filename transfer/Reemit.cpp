@@ -62,11 +62,11 @@ void WithBits(TJGdata& jg, int bits, WriteEntity write) {
 
 bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
 
-// Room for the lines of n entities (about 70 bytes each, attribute lines included), so that the
-// buffer of a large drawing is not copied over and over while it grows.
+// Room for the lines of n entities, so that the buffer of a large drawing is never copied while
+// it grows: a drawing takes about 70 bytes and 2.5 lines per entity, attribute lines included;
+// the room is generous, since what is reserved but never written costs no memory.
 void Reserve(TJGdata& jg, int n) {
-    std::string& bytes = jg.t_Mem.Begin();
-    bytes.reserve(bytes.size() + static_cast<size_t>(n) * 72 + 64);
+    jg.t_Mem.Reserve(static_cast<size_t>(n) * 96 + 64, static_cast<size_t>(n) * 3 + 8);
 }
 
 }  // namespace
