@@ -24,6 +24,15 @@ namespace {
 
 constexpr double Eps = 1e-10;
 
+// Joined by appending (GCC 12 warns wrongly about "literal" + std::string in the MinGW build).
+template <typename... T>
+std::string Cat(const T&... parts) {
+    std::string s;
+    ((s += parts), ...);
+    return s;
+}
+std::string I(int v) { return std::to_string(v); }
+
 std::string R(double v) { return U8(FloatToStrS(v)); }
 bool Same(double a, double b) { return std::fabs(a - b) < Eps; }
 bool SamePt(double x1, double y1, double x2, double y2) { return Same(x1, x2) && Same(y1, y2); }
@@ -38,7 +47,7 @@ struct TCensus {
 };
 
 std::string Att(const TJwwEntAttr& a) {
-    return "g" + std::to_string(a.LGrp) + " l" + std::to_string(a.Lay) + " z" + std::to_string(a.Attr) + " ";
+    return Cat("g", I(a.LGrp), " l", I(a.Lay), " z", I(a.Attr), " ");
 }
 
 class TSigner {
@@ -72,21 +81,20 @@ private:
     }
     std::string Line(const TJwwEntLine& l, std::string& why) const {
         if (SamePt(l.x1, l.y1, l.x2, l.y2)) why = "line of zero length";
-        return "c" + std::to_string(l.att.Col) + " t" + std::to_string(l.att.Ltp) + " w" +
-               std::to_string(Wid(l.att.Wid)) + " " + R(l.x1) + " " + R(l.y1) + " " + R(l.x2) + " " + R(l.y2);
+        return Cat("c", I(l.att.Col), " t", I(l.att.Ltp), " w", I(Wid(l.att.Wid)), " ", R(l.x1), " ", R(l.y1),
+                   " ", R(l.x2), " ", R(l.y2));
     }
     std::string Text(const TJwwEntText& t, std::string& why, bool dim) const {
         if (!dim && Blank(t.st)) why = "blank text";
         if (Zero(t.x2) && Zero(t.y2)) why = dim ? "dimension text without direction" : "text without direction";
         UnicodeString fo = t.fo;
         if (input_ && (fo.empty() || fo == u"<>")) fo = jg_.CurFont;
-        std::string s = "n" + std::to_string(t.no) + " cc" + std::to_string(t.cc) + " cn" + std::to_string(t.cn);
-        if (t.cn == 0)
-            s += " " + R(t.mw) + " " + R(t.mh) + " " + R(t.md) + " c" + std::to_string(t.att.Col);
-        return s + " " + R(t.x1) + " " + R(t.y1) + " " + R(t.x2) + " " + R(t.y2) + " f" + U8(fo) + " \"" + U8(t.st);
+        std::string s = Cat("n", I(t.no), " cc", I(t.cc), " cn", I(t.cn));
+        if (t.cn == 0) s += Cat(" ", R(t.mw), " ", R(t.mh), " ", R(t.md), " c", I(t.att.Col));
+        return Cat(s, " ", R(t.x1), " ", R(t.y1), " ", R(t.x2), " ", R(t.y2), " f", U8(fo), " \"", U8(t.st));
     }
     std::string SolidCol(const TJwwEntAttr& a, int color) const {
-        return "c" + std::to_string(a.Col) + (a.Col == 10 ? "/" + std::to_string(color) : "") + " ";
+        return Cat("c", I(a.Col), a.Col == 10 ? Cat("/", I(color)) : std::string(), " ");
     }
 
     std::string Sign(const TJwwEntNo& e, std::string& why) const {
