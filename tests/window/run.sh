@@ -235,5 +235,35 @@ if start_tool; then
 fi
 end_case
 
+# Import: the dialog opens in the program's folder with its title; the chosen file's layer
+# colours fill the shown table, and OK saves them and the file's folder.
+new_case import-jwf
+printf '%s\r\n' '[layer colours]' 'LAYCOL_0=1,2,3,4,5,6,7,8,9,101,102,103,104,105,106,107' \
+    'LAYCOL_a=5,5' 'LAYCOL_G=9' >"$dir/layers.jwf"
+if start_tool; then
+    click 469 322                                    # JWF読込み
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "dialog title" "$(sed -n 's/^box=//p' "$dir/box.txt")" "環境設定ファイル（JWF）を読込む"
+        type_text layers.jwf
+        key Return
+        probe wait-gone 10000 || fail "the file dialog stayed"
+        key alt+y
+        wait_exit
+        row0=$(sed -n "$(value_line 2 0),$(value_line 2 15)p" "$dir/t846.dat" | tr -d '\r' | tr '\n' ' ')
+        check "group 0" "$row0" "1 2 3 4 5 6 7 8 9 101 102 103 104 105 106 107 "
+        rowA=$(sed -n "$(value_line 2 160),$(value_line 2 163)p" "$dir/t846.dat" | tr -d '\r' | tr '\n' ' ')
+        check "group A" "$rowA" "5 5 0 0 "
+        check "group 1 emptied" "$(dat_line "$dir/t846.dat" "$(value_line 2 16)")" 0
+        case $(dat_line "$dir/t846.dat" 3) in
+            *'\import-jwf\') ;;
+            *) fail "line 3 is not the folder of the imported file: $(dat_line "$dir/t846.dat" 3)" ;;
+        esac
+    else
+        fail "no file dialog"
+        kill "$pid" 2>/dev/null || true
+    fi
+fi
+end_case
+
 echo "window: $passed passed, $failed failed"
 [ "$failed" = 0 ]
