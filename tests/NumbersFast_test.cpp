@@ -52,15 +52,19 @@ std::string Format15(double x) {
     std::string out = x < 0 ? "-" : "";
     const int nd = static_cast<int>(digits.size());
     if (exp >= -4 && exp <= 14) {
-        if (exp < 0) return out + "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+        if (exp < 0) {
+            out.append("0.").append(static_cast<size_t>(-exp - 1), '0').append(digits);
+            return out;
+        }
         const int whole = exp + 1;
         for (int k = 0; k < whole; ++k) out += k < nd ? digits[static_cast<size_t>(k)] : '0';
-        if (nd > whole) out += "." + digits.substr(static_cast<size_t>(whole));
+        if (nd > whole) out.append(".").append(digits, static_cast<size_t>(whole));
         return out;
     }
     out += digits.substr(0, 1);
-    if (nd > 1) out += "." + digits.substr(1);
-    return out + "E" + std::to_string(exp);
+    if (nd > 1) out.append(".").append(digits, 1);
+    out.append("E").append(std::to_string(exp));
+    return out;
 }
 
 std::string Bits(double v) {
@@ -124,7 +128,7 @@ TEST(NumbersFast, WritingMatches15DigitRounding) {
             const int nd = 1 + rnd.Below(17);
             std::string s = rnd.Below(2) ? "-" : "";
             for (int k = 0; k < nd; ++k) s += static_cast<char>('0' + (k == 0 ? 1 + rnd.Below(9) : rnd.Below(10)));
-            s += "e" + std::to_string(rnd.Below(23) - 6 - nd);
+            s.append("e").append(std::to_string(rnd.Below(23) - 6 - nd));
             std::from_chars(s.data() + (s[0] == '-'), s.data() + s.size(), x);
             if (s[0] == '-') x = -x;
         }
