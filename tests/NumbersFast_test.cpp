@@ -29,9 +29,11 @@ double Reference(const std::string& s) {
     double v = 0;
     const char* b = s.data();
     if (*b == '+') ++b;
-    std::string t(b);
-    if (!t.empty() && t[0] == '.') t.insert(0, "0");
-    if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+    // from_chars wants a digit on each side of the full stop.
+    std::string t;
+    if (*b == '-') t += *b++;
+    if (*b == '.') t += '0';
+    t.append(b);
     if (!t.empty() && t.back() == '.') t += '0';
     std::from_chars(t.data(), t.data() + t.size(), v);
     return v;
