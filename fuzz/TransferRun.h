@@ -76,7 +76,8 @@ inline void DropClosingLines(std::vector<std::string_view>& lines) {
 
 // The attribute lines that apply to an entity line, by its keyword: a line (four bare numbers)
 // and "ci" take colour, line type and width; "pt" the point colour and width; texts the text type,
-// "cc" and the font; solids the colour, and the two-point solid and "se" also the width.
+// "cc" and the font; solids the colour (with the value of the arbitrary colour, "sc", when it is
+// 10), and the two-point solid and "se" also the width. For all but solids "lc10 <value>" is "lc10".
 inline std::vector<const char*> UsedAttributes(std::string_view l) {
     const std::string_view key = l.substr(0, l.find(' '));
     static const char* const texts[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
@@ -85,11 +86,11 @@ inline std::vector<const char*> UsedAttributes(std::string_view l) {
     if (key == "pt") return {"lg", "ly", "pn", "lw"};
     if (key == "sl") {
         const bool twoPoints = std::count(l.begin(), l.end(), ' ') == 4;
-        if (twoPoints) return {"lg", "ly", "lc", "lw"};
-        return {"lg", "ly", "lc"};
+        if (twoPoints) return {"lg", "ly", "lc", "sc", "lw"};
+        return {"lg", "ly", "lc", "sc"};
     }
-    if (key == "se") return {"lg", "ly", "lc", "lw"};
-    if (key == "sc" || key == "so" || key == "sg") return {"lg", "ly", "lc"};
+    if (key == "se") return {"lg", "ly", "lc", "sc", "lw"};
+    if (key == "sc" || key == "so" || key == "sg") return {"lg", "ly", "lc", "sc"};
     return {"lg", "ly", "lc", "lt", "lw"};
 }
 
@@ -111,7 +112,11 @@ inline std::vector<std::string> HostView(const std::vector<std::string_view>& li
                                    l.substr(0, 2) == "pn" ||
                                    (l.substr(0, 2) == "cn" && (l.size() == 2 || l[2] != ' '))))
             kind = std::string(l.substr(0, 2));
-        if (!kind.empty()) {
+        if (kind == "lc" && l.substr(0, 5) == "lc10 ") {
+            // The arbitrary colour with its value: colour 10 for every entity, the value for solids.
+            state["lc"] = "lc10";
+            state["sc"] = std::string(l);
+        } else if (!kind.empty()) {
             state[kind] = std::string(l);
         } else if (l.size() == 2 && l[0] == 'z') {
             bits += l;
@@ -120,8 +125,10 @@ inline std::vector<std::string> HostView(const std::vector<std::string_view>& li
             else seq.emplace_back(l);
         } else {
             std::string e;
-            for (const char* k : UsedAttributes(l))
+            for (const char* k : UsedAttributes(l)) {
+                if (std::string_view(k) == "sc" && state["lc"] != "lc10") continue;
                 if (auto it = state.find(k); it != state.end()) e += it->second + ";";
+            }
             e += bits + "|" + std::string(l);
             bits.clear();
             seq.push_back(std::move(e));
