@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang++ with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs each for a bounded time on its seed corpus: fuzz/seeds/ plus the test fixtures and samples.
-#   FUZZ_SECONDS   seconds per target (default 45)
+#   FUZZ_SECONDS   seconds per target at most (default 45)
+#   FUZZ_SEED      libFuzzer's random seed (default 1). With a fixed seed and a fixed number of
+#                  executions per target the run is repeatable, so a run that passed here passes
+#                  in CI too; set FUZZ_SEED=0 (a new seed each time) and a larger FUZZ_SECONDS
+#                  to explore further.
 #   FUZZ_TARGETS   targets to run (default: all fuzz/*_fuzz.cpp)
 # New inputs collect in build/fuzz/corpus/<target>/ (kept between local runs); a crash or a broken
 # property stops the script and leaves its input in build/fuzz/artifacts/.
@@ -38,9 +42,16 @@ for t in $targets; do
     rules_fuzz) cp fuzz/seeds/rules/* "$seeds"/ ;;
   esac
   # Memory stays bounded in proportion to the input: inputs up to 64 KiB, 1 GiB of memory at most.
+  # Executions per target: about 30 seconds' worth of each target on this machine.
+  case $t in
+    rules_fuzz) runs=150000 ;; jwf_fuzz) runs=100000 ;; transfer_fuzz) runs=60000 ;;
+    stability_fuzz) runs=25000 ;; *) runs=5000 ;;
+  esac
+  [ "${FUZZ_SEED:-1}" = 0 ] && runs=-1
   log=build/fuzz/$t.log
   if ! "build/fuzz/fuzz/$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=1024 \
         -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1 \
+        -seed="${FUZZ_SEED:-1}" -runs="$runs" \
         -artifact_prefix="build/fuzz/artifacts/$t-" "$corpus" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     echo "fuzz: $t failed; input in build/fuzz/artifacts/" >&2
