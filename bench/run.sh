@@ -19,7 +19,7 @@ command -v mawk >/dev/null || { echo "mawk is missing: bash scripts/install-deps
 mkdir -p "$data"
 gen=$build/bench/t846gen
 # name, then the generator's arguments; a file is made again when the generator is newer.
-specs=(
+drawings=(
   "cp932-10k   --entities 10000"
   "cp932-100k  --entities 100000"
   "cp932-1M    --entities 1000000"
@@ -30,8 +30,8 @@ specs=(
   "flat-1M     --entities 1000000 --curves 20000 --flat"
 )
 files=()
-for spec in "${specs[@]}"; do
-  read -r name args <<<"$spec"
+for drawing in "${drawings[@]}"; do
+  read -r name args <<<"$drawing"
   file=$data/$name.txt
   if [ ! -f "$file" ] || [ "$gen" -nt "$file" ]; then
     # shellcheck disable=SC2086
