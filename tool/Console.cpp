@@ -200,8 +200,10 @@ std::string Summary(const TForm1& form, int entities) {
 
 }  // namespace
 
-int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
-               std::string& out, std::string& err) {
+namespace {
+
+int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
+        std::string& out, std::string& err) {
     TArgs a;
     if (!ParseArgs(args, a, err)) {
         err += Usage;
@@ -251,6 +253,20 @@ int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& prog
     }
     if (a.verbose) err += Summary(form, entities);
     return 0;
+}
+
+}  // namespace
+
+int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
+               std::string& out, std::string& err) {
+    // Last line of defence: nothing may escape to main. The transfer file is replaced only as a
+    // whole, so whatever stopped the run has left the host's file as it was or complete.
+    try {
+        return Run(args, programPath, out, err);
+    } catch (...) {
+        err += "t846: stopped by an internal error (out of memory?)\n";
+        return 1;
+    }
 }
 
 int RunConsole(int argc, char** argv) {

@@ -1,5 +1,7 @@
 // Layer-to-colour conversion: recolour the stored entities with the current table, then write
 // the transfer file anew for the host.
+#include <new>
+
 #include "Unit1.h"
 
 namespace {
@@ -93,12 +95,19 @@ bool TForm1::RunGaibuProc() {
     const double converted = TTimings::Now();
     Timings.convert = converted - start;
 
-    jg.SendMem(u"hd");
-    // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so the
-    // host keeps them as one curve.
-    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-    view.SetStatus(Form1Text::Writing);
-    const bool saved = jg.SaveTempFile(TempFile());
+    bool saved = false;
+    try {
+        jg.SendMem(u"hd");
+        // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
+        // the host keeps them as one curve.
+        jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+        view.SetStatus(Form1Text::Writing);
+        saved = jg.SaveTempFile(TempFile());
+    } catch (const std::bad_alloc&) {
+        // Out of memory while the output was built: the file is replaced only as a whole, so
+        // the host's file is still as it was and the host changes nothing.
+        saved = false;
+    }
     Timings.write = TTimings::Now() - converted;
     return saved;
 }

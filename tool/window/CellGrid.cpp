@@ -256,7 +256,14 @@ LRESULT CALLBACK CellGrid::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } else {
         self = reinterpret_cast<CellGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
-    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    // An exception must not unwind through the system's code: the message gets the default
+    // handling instead (the only one the logic can raise is running out of memory).
+    try {
+        return self->Handle(msg, wp, lp);
+    } catch (...) {
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
 }
 
 LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
