@@ -80,21 +80,7 @@ void StoreWithAttr(const TJwwEntAttr& at, int& count, TGrowList<T>& list, Append
 // their table entry, any other type the free text size in force.
 void FillText(const TJGdata& jg, TJwwEntText& t, int no, double x1, double y1, double x2,
               double y2, const UnicodeString& st) {
-    t.no = no;
-    t.cc = jg.w_Mbs;
-    t.cn = jg.w_Mjs;
-    if (t.cn >= 1 && t.cn <= 10) {
-        const TJwwMojisyu& m = jg.Mojisyu[t.cn];
-        t.mw = m.mw;
-        t.mh = m.mh;
-        t.md = m.md;
-        t.att.Col = m.mc;
-    } else {
-        t.mw = jg.w_MjsW;
-        t.mh = jg.w_MjsH;
-        t.md = jg.w_MjsD;
-        t.att.Col = jg.w_MjsC;
-    }
+    jg.SetTextType(t, no);
     t.x1 = x1;
     t.y1 = y1;
     t.x2 = x2;

@@ -203,6 +203,9 @@ public:
     void SetEntNo(int a_yn, int a_no);
     void SetEntAttr(TJwwEntAttr& at) const;
     static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+    // Fills a new text from the text type in force: keyword number no, the "cc" value, the type,
+    // and size and colour from the type's table entry (types 1-10) or the free size in force.
+    void SetTextType(TJwwEntText& t, int no) const;
 
     // --- reader ---
     // Reads the transfer file at fn. True only when the file existed and was read in full.

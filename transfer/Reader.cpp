@@ -347,21 +347,7 @@ bool ReadPointRow(TJGdata& d, const TTok& t) {
 // Text fields shared by texts and dimension texts; att.Col becomes the text type's colour.
 template <typename TTok>
 void FillText(const TJGdata& d, TJwwEntText& e, int no, const TTok& t) {
-    e.no = no;
-    e.cc = d.w_Mbs;
-    e.cn = d.w_Mjs;
-    if (e.cn >= 1 && e.cn <= 10) {
-        const TJwwMojisyu& m = d.Mojisyu[e.cn];
-        e.mw = m.mw;
-        e.mh = m.mh;
-        e.md = m.md;
-        e.att.Col = m.mc;
-    } else {
-        e.mw = d.w_MjsW;
-        e.mh = d.w_MjsH;
-        e.md = d.w_MjsD;
-        e.att.Col = d.w_MjsC;
-    }
+    d.SetTextType(e, no);
     e.x1 = Num(t[1]);
     e.y1 = Num(t[2]);
     e.x2 = Num(t[3]);

@@ -87,6 +87,24 @@ void TJGdata::DataInit() {
     aSCol = 0;
 }
 
+void TJGdata::SetTextType(TJwwEntText& t, int no) const {
+    t.no = no;
+    t.cc = w_Mbs;
+    t.cn = w_Mjs;
+    if (t.cn >= 1 && t.cn <= 10) {
+        const TJwwMojisyu& m = Mojisyu[t.cn];
+        t.mw = m.mw;
+        t.mh = m.mh;
+        t.md = m.md;
+        t.att.Col = m.mc;
+    } else {
+        t.mw = w_MjsW;
+        t.mh = w_MjsH;
+        t.md = w_MjsD;
+        t.att.Col = w_MjsC;
+    }
+}
+
 void TJGdata::DataFree() {
     // Release the memory, not just the counts: swap with empty containers.
     std::vector<int>().swap(LGrpStat);
