@@ -5,38 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Console.h"
 #include "MyFunc.h"
 #include "Unit1.h"
-
-namespace {
-
-// A view without a window whose grid and options are whatever the settings file says.
-struct TQuietView : IForm1View {
-    TForm1* form = nullptr;
-    int left = 0, top = 0, tab = 0;
-    bool options[6]{};
-    UnicodeString comment, cells[17][17];
-
-    int Left() override { return left; }
-    int Top() override { return top; }
-    void MoveTo(int l, int t) override { left = l, top = t; }
-    void SetStatus(const UnicodeString&) override {}
-    bool Option(int n) override { return n >= 1 && n <= 5 && options[n]; }
-    void SetOption(int n, bool on) override { if (n >= 1 && n <= 5) options[n] = on; }
-    int TabIndex() override { return tab; }
-    void SelectTabQuietly(int i) override { tab = i; }
-    UnicodeString Comment() override { return comment; }
-    void SetComment(const UnicodeString& s) override { comment = s; }
-    UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
-    void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
-    void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
-    bool ConfirmClear(const UnicodeString&) override { return false; }
-    bool ChooseJwfFile(const UnicodeString&, const UnicodeString&, UnicodeString&) override { return false; }
-    void Close() override { if (form) form->FormClose(); }
-    static bool In(int c, int r) { return c >= 0 && c <= 16 && r >= 0 && r <= 16; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -45,7 +16,7 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     if (dir.back() != '/') dir += '/';
-    TQuietView view;
+    ConsoleView view;
     TForm1 form(view, Utf8ToStr(dir + "t846"));
     view.form = &form;
     form.WriteDatFileOnOK = false;

@@ -34,36 +34,6 @@ constexpr char Usage[] =
     "\n"
     "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written; 2 bad arguments.\n";
 
-// A view without a window: every control is a field; the answers come from the arguments.
-struct ConsoleView : IForm1View {
-    TForm1* form = nullptr;
-    int left = 0, top = 0, tab = 0;
-    bool options[6]{};
-    UnicodeString status, comment;
-    UnicodeString cells[17][17];
-
-    int  Left() override { return left; }
-    int  Top() override { return top; }
-    void MoveTo(int l, int t) override { left = l; top = t; }
-    void SetStatus(const UnicodeString& s) override { status = s; }
-    bool Option(int n) override { return n >= 1 && n <= 5 && options[n]; }
-    void SetOption(int n, bool on) override { if (n >= 1 && n <= 5) options[n] = on; }
-    int  TabIndex() override { return tab; }
-    void SelectTabQuietly(int i) override { tab = i; }
-    UnicodeString Comment() override { return comment; }
-    void SetComment(const UnicodeString& s) override { comment = s; }
-    UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
-    void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
-    void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
-    bool ConfirmClear(const UnicodeString&) override { return false; }
-    bool ChooseJwfFile(const UnicodeString&, const UnicodeString&, UnicodeString&) override {
-        return false;
-    }
-    void Close() override { if (form) form->FormClose(); }
-
-    static bool In(int c, int r) { return c >= 0 && c <= 16 && r >= 0 && r <= 16; }
-};
-
 struct TArgs {
     std::optional<UnicodeString> dir;
     std::optional<int> table;
