@@ -73,16 +73,24 @@ bool ParseFloatFast(std::basic_string_view<Ch> s, double& out) {
 #endif
 }
 
+// The common start of both number grammars: blanks only (a tab is not skipped), then at most
+// one "-" or "+". Returns the position after them.
+template <typename Ch>
+size_t SkipBlanksAndSign(std::basic_string_view<Ch> s, bool& neg) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == Ch(' ')) ++i;
+    if (i < s.size() && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    return i;
+}
+
 // Integer text: blanks, one sign, then "$", "x", "X", "0x" or "0X" and hex digits (two's
 // complement up to FFFFFFFF), or decimal digits in the signed 32-bit range. Malformed gives 0.
 template <typename Ch>
 int ParseInt(std::basic_string_view<Ch> s) {
     s = UpToNul(s);
-    size_t i = 0;
     const size_t n = s.size();
-    while (i < n && s[i] == Ch(' ')) ++i;
     bool neg = false;
-    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    size_t i = SkipBlanksAndSign(s, neg);
     if (i >= n) return 0;
 
     bool hex = false;
@@ -154,11 +162,9 @@ template <typename Ch>
 double ParseFloat(std::basic_string_view<Ch> s) {
     if (double v; ParseFloatFast(s, v)) return v;
     s = UpToNul(s);
-    size_t i = 0;
     const size_t n = s.size();
-    while (i < n && s[i] == Ch(' ')) ++i;
     bool neg = false;
-    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
+    size_t i = SkipBlanksAndSign(s, neg);
     if (i >= n) return 0.0;
 
     const size_t start = i;
