@@ -3,6 +3,8 @@
 #include "MyFunc.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -40,37 +42,171 @@ constexpr double kPow10[23] = {
 // at most 19 digits whose value m / 10^f has m <= 2^53 and f <= 22: m and 10^f are then exact
 // doubles and one correctly rounded division gives the double std::from_chars gives. That holds
 // where doubles are computed in double precision (SSE2), not with the x87's wider intermediates.
-// False for every other text, which takes the general path.
+// Every other text is left to the general path.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+constexpr bool kExactDivision = true;
+#else
+constexpr bool kExactDivision = false;
+#endif
+
+// m / 10^frac with the sign, for m <= 2^53 and frac <= 22. The sign is set on the bits: a
+// branch on it would be mispredicted for every other number.
+inline double SignedQuotient(bool neg, std::uint64_t m, unsigned frac) {
+    std::uint64_t bits = 0;
+    const double v = static_cast<double>(m) / kPow10[frac];
+    std::memcpy(&bits, &v, sizeof bits);
+    bits |= std::uint64_t(neg) << 63;
+    double out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
+// Whether m / 10^frac read from that many digits may be given by SignedQuotient.
+constexpr bool Quick(std::uint64_t m, std::uint64_t digits, std::uint64_t frac) {
+    return kExactDivision & (digits - 1 < 19) & (m <= (std::uint64_t(1) << 53)) & (frac <= 22);
+}
+
+// The plain decimal grammar a character at a time: wide text, and narrow text of unusual shape.
+template <typename Ch>
+bool ParseDecimal(const Ch* p, const Ch* const e, double& out) {
+    bool neg = false;
+    if (p < e && (*p == Ch('-') || *p == Ch('+'))) neg = *p++ == Ch('-');
+    std::uint64_t m = 0;
+    const Ch* const whole = p;
+    for (; p < e && IsDigit(*p); ++p) {
+        m = m * 10 + static_cast<unsigned>(*p - Ch('0'));
+        if (p - whole >= 19) return false;                            // m may wrap from here on
+    }
+    const std::ptrdiff_t wholeDigits = p - whole;
+    std::ptrdiff_t frac = 0;
+    if (p < e && *p == Ch('.')) {
+        const Ch* const fraction = ++p;
+        for (; p < e && IsDigit(*p); ++p) {
+            m = m * 10 + static_cast<unsigned>(*p - Ch('0'));
+            if (wholeDigits + (p - fraction) >= 19) return false;
+        }
+        frac = p - fraction;
+    }
+    if (p != e || !Quick(m, static_cast<std::uint64_t>(wholeDigits + frac), static_cast<std::uint64_t>(frac)))
+        return false;
+    out = SignedQuotient(neg, m, static_cast<unsigned>(frac));
+    return true;
+}
+
+// Narrow text is also read eight bytes at a time as one 64-bit word, the first byte in the
+// lowest (a window), where words are little-endian.
+constexpr bool kWindows = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kTops = 0x8080808080808080ull;
+
+// Powers of ten as integers.
+constexpr std::uint64_t kPow10U[17] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,       100000ull,
+    1000000ull,     10000000ull,     100000000ull,     1000000000ull,     10000000000ull, 100000000000ull,
+    1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+};
+
+// The top bit of each byte of v that is not a digit. The bytes are flagged one by one: each
+// has its top bit set before '0' + 10 is taken away, so no borrow crosses into the next byte.
+constexpr std::uint64_t NonDigits(std::uint64_t v) {
+    const std::uint64_t x = v ^ (kOnes * '0');                       // digits become 0 ... 9
+    return ((((x | kTops) - kOnes * 10) | x) & kTops);
+}
+
+// The low c bytes of a word (c = 0 ... 8), in two shifts, since shifting by 64 is undefined.
+constexpr std::uint64_t LowBytes(unsigned c) {
+    return (~0ull >> (4 * (8 - c))) >> (4 * (8 - c));
+}
+
+// The value of eight digit values (0 ... 9, the first in the lowest byte), in three
+// multiplications: neighbours are joined into two-digit values, pairs of those into four, and
+// then the two halves.
+constexpr std::uint32_t EightDigitValue(std::uint64_t v) {
+    v = v * 10 + (v >> 8);                                           // 10 d0 + d1 in bytes 0, 2, 4, 6
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
+// The number of digits at the end of word v (0 ... 8). The lowest bit stands in for a flag
+// below the word, so that the count needs no branch for a word of digits.
+inline unsigned TrailingDigits(std::uint64_t v) {
+    return (static_cast<unsigned>(std::countl_zero(NonDigits(v) | 1)) + 1) >> 3;
+}
+
+// Plain decimal text of n bytes read in windows: head holds its first eight bytes, tail its last
+// eight, and before the eight before those (zeros where the text is shorter). The whole part is
+// read from the front and the fraction from the back, independently of each other, and no
+// branch depends on the text until the end: one taken for a sign or a full stop, or on the
+// number of digits, would be mispredicted for every other number. Texts of other shapes (a
+// whole part of seven digits or more, a fraction of over sixteen) are left to ParseDecimal.
+inline bool ParseDecimalWindows(std::uint64_t head, std::uint64_t tail, std::uint64_t before,
+                                size_t n, double& out) {
+    const auto c = static_cast<unsigned char>(head);
+    const bool neg = c == '-';
+    const unsigned sign = (c == '-') | (c == '+');
+    // The whole part: the digits from the front, after the sign. Byte 7 counts as no digit,
+    // which keeps the count below 8 without a branch; a text whose byte 7 is a digit of the
+    // whole part matches neither shape below.
+    const std::uint64_t front = head >> (8 * sign);
+    const unsigned wholeDigits =
+        static_cast<unsigned>(std::countr_zero(NonDigits(front) | (1ull << 63))) >> 3;   // 0 ... 7
+    const unsigned up = 4 * (8 - wholeDigits);                        // moved up behind zeros
+    const std::uint64_t whole = EightDigitValue(((front ^ (kOnes * '0')) << up) << up);
+    const bool fullStop = ((front >> (8 * wholeDigits)) & 0xFF) == '.';
+    // The fraction: the digits from the back (sixteen at most are seen here).
+    const unsigned tailDigits = TrailingDigits(tail);
+    const unsigned fracDigits = tailDigits + (TrailingDigits(before) & (0u - (tailDigits >> 3)));
+    const std::uint64_t fraction =
+        EightDigitValue((tail ^ (kOnes * '0')) & ~LowBytes(8 - std::min(fracDigits, 8u))) +
+        std::uint64_t(100000000) *
+            EightDigitValue((before ^ (kOnes * '0')) & ~LowBytes(16 - std::max(fracDigits, 8u)));
+    // Either all of the text is sign and whole part, or sign, whole part, full stop, fraction.
+    // (A fraction of sixteen digits as counted is all of it, since a full stop comes before it.)
+    // Worked out with masks, not branches.
+    const unsigned integer = sign + wholeDigits == n;
+    const unsigned decimal = unsigned(fullStop) & unsigned(sign + wholeDigits + 1 + fracDigits == n);
+    const unsigned frac = fracDigits & (0u - decimal);
+    const std::uint64_t m = whole * kPow10U[frac] + (fraction & (0ull - decimal));
+    if (!((integer | decimal) & Quick(m, wholeDigits + frac, frac))) return false;
+    out = SignedQuotient(neg, m, frac);
+    return true;
+}
+
+// False for every text but plain decimals the quick path may read (above).
 template <typename Ch>
 bool ParseFloatFast(std::basic_string_view<Ch> s, double& out) {
-#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-    (void)s, (void)out;
-    return false;
-#else
-    size_t i = 0;
+    const Ch* const t = s.data();
     const size_t n = s.size();
-    bool neg = false;
-    if (i < n && (s[i] == Ch('-') || s[i] == Ch('+'))) neg = s[i++] == Ch('-');
-    std::uint64_t m = 0;
-    int digits = 0, frac = 0;
-    bool dot = false;
-    for (; i < n; ++i) {
-        const Ch c = s[i];
-        if (IsDigit(c)) {
-            if (++digits > 19) return false;
-            m = m * 10 + static_cast<unsigned>(c - Ch('0'));
-            frac += dot;
-        } else if (c == Ch('.') && !dot) {
-            dot = true;
+    if constexpr (sizeof(Ch) == 1 && kWindows) {
+        std::uint64_t head = 0, tail = 0, before = 0;
+        if (n >= 8) {
+            std::memcpy(&head, t, 8);
+            std::memcpy(&tail, t + n - 8, 8);
+            // The eight bytes before the tail: read where they lie, or (for a text of under
+            // sixteen bytes) the head moved up, its bytes from the tail on pushed out.
+            const size_t at = n >= 16 ? n - 16 : 0;
+            std::memcpy(&before, t + at, 8);
+            const unsigned push = 4 * static_cast<unsigned>(at + 16 - n);   // half of 0 ... 64 bits
+            before = (before << push) << push;
         } else {
-            return false;
+            // A short text is gathered into one word from two overlapping reads (or three single
+            // bytes), its tail being the same word moved up.
+            if (n >= 4) {
+                std::uint32_t lo, hi;
+                std::memcpy(&lo, t, 4);
+                std::memcpy(&hi, t + n - 4, 4);
+                head = lo | std::uint64_t(hi) << (8 * (n - 4));
+            } else if (n > 0) {
+                head = std::uint64_t(static_cast<unsigned char>(t[0])) |
+                       std::uint64_t(static_cast<unsigned char>(t[n / 2])) << (8 * (n / 2)) |
+                       std::uint64_t(static_cast<unsigned char>(t[n - 1])) << (8 * (n - 1));
+            }
+            tail = (head << (4 * (8 - n))) << (4 * (8 - n));
         }
+        if (ParseDecimalWindows(head, tail, before, n, out)) return true;
     }
-    if (digits == 0 || m > (std::uint64_t(1) << 53) || frac > 22) return false;
-    const double v = static_cast<double>(m) / kPow10[frac];
-    out = neg ? -v : v;
-    return true;
-#endif
+    return ParseDecimal(t, t + n, out);
 }
 
 // The common start of both number grammars: blanks only (a tab is not skipped), then at most
@@ -158,9 +294,9 @@ bool UpToLargestWritten(const char* b, const char* e) {
 // Number text: blanks, one sign, digits with an optional full stop (either side may be empty),
 // then an optional exponent "E"/"e" with sign and at least one digit. Nothing may follow.
 // The checked text goes to std::from_chars, which rounds the decimal value correctly to a double.
+// Kept out of line, so that the quick path in ParseFloat needs no stack frame.
 template <typename Ch>
-double ParseFloat(std::basic_string_view<Ch> s) {
-    if (double v; ParseFloatFast(s, v)) return v;
+[[gnu::noinline]] double ParseFloatChecked(std::basic_string_view<Ch> s) {
     s = UpToNul(s);
     const size_t n = s.size();
     bool neg = false;
@@ -220,6 +356,12 @@ double ParseFloat(std::basic_string_view<Ch> s) {
     return neg ? -v : v;
 }
 
+template <typename Ch>
+double ParseFloat(std::basic_string_view<Ch> s) {
+    if (double v; ParseFloatFast(s, v)) return v;
+    return ParseFloatChecked(s);
+}
+
 // Powers of ten up to 10^27 are exact in the 64-bit mantissa of extended precision.
 constexpr bool kExtended = std::numeric_limits<long double>::digits >= 64;
 constexpr long double kPow10L[28] = {
@@ -267,53 +409,92 @@ bool FastDigits15(double a, std::uint64_t& m, int& k) {
     }
 }
 
-// Writes the 15 digits of 10^14 <= m < 10^15, two at a time.
-void Write15(std::uint64_t m, char* digits) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char* p = digits + 15;
-    for (int n = 0; n < 7; ++n) {
-        const auto r = static_cast<unsigned>(m % 100);
-        m /= 100;
-        p -= 2;
-        p[0] = kPairs[2 * r];
-        p[1] = kPairs[2 * r + 1];
-    }
-    p[-1] = static_cast<char>('0' + m);
+// The eight digits of v < 10^8 as digit values (0 ... 9), the first in the lowest byte, with no
+// table and no division: v is split into two lanes of four digits, each lane into two of two
+// digits and each of those into two of one, every quotient by a multiplication that is exact
+// for the lane's range (x / 100 as x * 10486 >> 20 for x < 10^4, x / 10 as x * 103 >> 10 for
+// x < 100), with no lane reaching into the next.
+constexpr std::uint64_t DigitValues8(std::uint32_t v) {
+    const std::uint64_t x = (v / 10000) | (std::uint64_t(v % 10000) << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t y = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((y * 103) >> 10) & 0x000F000F000F000Full;
+    return tens | ((y - tens * 10) << 8);
 }
 
-// The digits (without trailing zeros) and the decimal exponent of x rounded to 15 significant
-// digits: x = 0.d1d2... * 10^(exp+1).
-int Digits15(double x, char* digits, int& exp) {
+// A number's digits d1 d2 ... (at most 15 significant, then zeros up to 16) in two words of
+// ASCII, the first digit in the lowest byte of hi, with the count of significant digits and the
+// decimal exponent: x = 0.d1d2... * 10^(exp+1).
+struct TDigits {
+    std::uint64_t hi, lo;
+    int count, exp;
+};
+
+// The number of digits without the trailing zeros, from the digit values of hi and lo (the
+// zeros are the top bytes that are 0; hi has a digit 1 ... 9 in its lowest byte).
+inline int SignificantDigits(std::uint64_t hiValues, std::uint64_t loValues) {
+    const int hiZeros = std::countl_zero(hiValues) >> 3;
+    const int loZeros = std::countl_zero(loValues | 1) >> 3;         // 0 ... 7, or 7 for none
+    return loValues != 0 ? 16 - loZeros : 8 - hiZeros;
+}
+
+// The digits of |x| (> 0, finite) rounded to 15 significant digits.
+TDigits Digits15(double x) {
     const double a = std::fabs(x);
     std::uint64_t m = 0;
-    int k = 0, nd = 0;
+    int k = 0;
     if (a >= std::numeric_limits<double>::min() && FastDigits15(a, m, k)) {
-        if (m == 1000000000000000ull) {                      // rounded up into the next decade
-            digits[0] = '1';
-            nd = 1;
-            exp = 15 - k;
-        } else {
-            Write15(m, digits);
-            nd = 15;
-            exp = 14 - k;
+        if (m == 1000000000000000ull) {                              // rounded up into the next decade
+            m /= 10;
+            --k;
         }
-    } else {
-        char sci[40];
-        const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
-        const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<size_t>(r.ptr - sci)));
-        for (const char* p = sci; p < e; ++p)
-            if (*p != '.') digits[nd++] = *p;
-        std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+        // m holds 15 digits: the first eight, then the last seven and a zero.
+        const std::uint64_t hi = DigitValues8(static_cast<std::uint32_t>(m / 10000000));
+        const std::uint64_t lo = DigitValues8(static_cast<std::uint32_t>(m % 10000000 * 10));
+        return {hi + kOnes * '0', lo + kOnes * '0', SignificantDigits(hi, lo), 14 - k};
     }
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
-    return nd;
+    // The exact way: to_chars rounds to 15 digits, d.dddddddddddddde-dd.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+    char d[16];
+    d[0] = sci[0];
+    std::memcpy(d + 1, sci + 2, 14);
+    d[15] = '0';
+    TDigits out{};
+    std::memcpy(&out.hi, d, 8);
+    std::memcpy(&out.lo, d + 8, 8);
+    out.count = SignificantDigits(out.hi - kOnes * '0', out.lo - kOnes * '0');
+    std::from_chars(sci + 17 + (sci[17] == '+'), r.ptr, out.exp);
+    return out;
 }
 
-// Writes x in the general format into buf (at least 32 chars); returns the end.
+inline void Store8(char* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Writes the digits with a full stop after the first `whole` of them (1 ... 15; none if all
+// that are significant come before it); returns the end. Writes up to whole + 17 bytes.
+inline char* WriteWithPoint(char* o, const TDigits& d, int whole) {
+    Store8(o, d.hi);
+    Store8(o + 8, d.lo);
+    if (d.count <= whole) return o + whole;
+    // The digits from `whole` on, moved one byte on behind the full stop.
+    const unsigned s = 8 * static_cast<unsigned>(whole);
+    std::uint64_t f0 = 0, f1 = 0;
+    if (whole < 8) {
+        f0 = (d.hi >> s) | (d.lo << (64 - s));
+        f1 = d.lo >> s;
+    } else {
+        f0 = d.lo >> (s - 64);
+    }
+    o[whole] = '.';
+    Store8(o + whole + 1, f0);
+    Store8(o + whole + 9, f1);
+    return o + d.count + 1;
+}
+
+// Writes x in the general format into buf (at least 48 chars); returns the end.
 // 15 significant digits; fixed form for decimal exponents -4 ... 14 of d.ddd, else d.dddE-5.
+// The digits are written as whole words and then cut to length, so that a number costs a few
+// stores and no loop.
 char* FormatFloat(char* buf, double x) {
     if (std::isnan(x)) { std::memcpy(buf, "NAN", 3); return buf + 3; }
     if (std::isinf(x)) {
@@ -323,37 +504,21 @@ char* FormatFloat(char* buf, double x) {
     }
     if (x == 0) { buf[0] = '0'; return buf + 1; }
 
-    char digits[24];
-    int exp = 0;
-    const int nd = Digits15(x, digits, exp);
-
+    const TDigits d = Digits15(x);
     char* o = buf;
-    if (x < 0) *o++ = '-';
-    if (exp >= -4 && exp <= 14) {
-        if (exp < 0) {
-            *o++ = '0';
-            *o++ = '.';
-            for (int z = -1; z > exp; --z) *o++ = '0';
-            std::memcpy(o, digits, static_cast<size_t>(nd));
-            return o + nd;
-        }
-        const int whole = exp + 1;
-        for (int k = 0; k < whole; ++k) *o++ = k < nd ? digits[k] : '0';
-        if (nd > whole) {
-            *o++ = '.';
-            std::memcpy(o, digits + whole, static_cast<size_t>(nd - whole));
-            o += nd - whole;
-        }
-        return o;
+    *o = '-';
+    o += std::signbit(x);
+    if (d.exp >= 0 && d.exp <= 14) return WriteWithPoint(o, d, d.exp + 1);
+    if (d.exp < 0 && d.exp >= -4) {
+        const int zeros = -d.exp - 1;                                // after the full stop
+        std::memcpy(o, "0.000000", 8);
+        Store8(o + 2 + zeros, d.hi);
+        Store8(o + 10 + zeros, d.lo);
+        return o + 2 + zeros + d.count;
     }
-    *o++ = digits[0];
-    if (nd > 1) {
-        *o++ = '.';
-        std::memcpy(o, digits + 1, static_cast<size_t>(nd - 1));
-        o += nd - 1;
-    }
+    o = WriteWithPoint(o, d, 1);
     *o++ = 'E';
-    return std::to_chars(o, o + 8, exp).ptr;
+    return std::to_chars(o, o + 8, d.exp).ptr;
 }
 
 }  // namespace
@@ -376,12 +541,12 @@ void AppendIntS(std::string& out, int v) {
 }
 
 UnicodeString FloatToStrS(double x) {
-    char buf[40];
+    char buf[48];
     return UnicodeString(buf, FormatFloat(buf, x));
 }
 
 void AppendFloatS(std::string& out, double x) {
-    char buf[40];
+    char buf[48];
     out.append(buf, FormatFloat(buf, x));
 }
 
