@@ -77,6 +77,10 @@ std::string Bits(double v) {
 
 std::string Utf8(const UnicodeString& s) { return std::string(s.begin(), s.end()); }
 
+// What a text reads as by the general path alone: a leading blank is skipped by the grammar but
+// turns the quick path away, so " " + s must read exactly as s.
+std::string ByGeneralPath(const std::string& s) { return Bits(StrToFloatDef0(std::string_view(" " + s))); }
+
 }  // namespace
 
 // Decimal texts of 1-20 digits with the full stop anywhere (or none), signs, a leading or
@@ -142,4 +146,130 @@ TEST(NumbersFast, WritingMatches15DigitRounding) {
         EXPECT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << x;
         EXPECT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << x;
     }
+}
+
+// Every shape of plain decimal around the eight-byte words the quick path reads: texts of 1-26
+// bytes, no sign, "-" or "+", every length of whole part, with or without a full stop, then the
+// same texts with one stray character put in at every position. Each reads as the general path
+// reads it (and, when plain, as from_chars reads it), in both text forms.
+TEST(NumbersFast, ReadingEveryShapeAroundWordEdges) {
+    TRand rnd{23};
+    const char strays[] = {' ', '.', '-', '+', 'e', 'E', '/', ':', 'x', '\0', '\t', '\x80', '\xff', '0'};
+    for (int n = 1; n <= 26; ++n) {
+        for (int sign = 0; sign < 3; ++sign) {
+            const int digitsAndStop = n - (sign ? 1 : 0);
+            for (int whole = 0; whole <= digitsAndStop; ++whole) {
+                for (int stop = 0; stop < 2; ++stop) {
+                    if (!stop && whole != digitsAndStop) continue;
+                    if (stop && whole == digitsAndStop) continue;
+                    std::string s = sign == 1 ? "-" : sign == 2 ? "+" : "";
+                    for (int k = 0; k < whole; ++k) s += static_cast<char>('0' + rnd.Below(10));
+                    if (stop) s += '.';
+                    while (static_cast<int>(s.size()) < n) s += static_cast<char>('0' + rnd.Below(10));
+                    const std::string got = Bits(StrToFloatDef0(std::string_view(s)));
+                    ASSERT_EQ(got, ByGeneralPath(s)) << s;
+                    if (digitsAndStop - stop > 0) {
+                        ASSERT_EQ(got, Bits(Reference(s))) << s;
+                    }
+                    ASSERT_EQ(Bits(StrToFloatDef0(UnicodeString(s.begin(), s.end()))), got) << s;
+                    for (int at = 0; at < n; ++at) {
+                        std::string t = s;
+                        t[static_cast<size_t>(at)] = strays[rnd.Below(sizeof strays)];
+                        ASSERT_EQ(Bits(StrToFloatDef0(std::string_view(t))), ByGeneralPath(t))
+                            << "[" << t << "] at " << at;
+                        std::string u = s;
+                        u.insert(static_cast<size_t>(at), 1, strays[rnd.Below(sizeof strays)]);
+                        ASSERT_EQ(Bits(StrToFloatDef0(std::string_view(u))), ByGeneralPath(u))
+                            << "[" << u << "] at " << at;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Texts at the limits of the quick path: 19 and 20 digits, 2^53 and one above, leading zeros,
+// fractions of exactly 8 and 16 digits, whole parts of 7 and 8 digits after a sign, texts of
+// exactly 8 and 16 bytes. Each reads as the general path reads it.
+TEST(NumbersFast, ReadingAtTheLimitsOfTheQuickPath) {
+    const char* const texts[] = {
+        "9007199254740992",    "9007199254740993",      "900719925474099.3",    "-9007199254740992",
+        "1234567890123456789", "12345678901234567890",  "0.000000000000000001", "0000000000000000000001",
+        "1.12345678",          "1.1234567812345678",    "-1.1234567812345678",  "12.1234567812345678",
+        "-1234567",            "-1234567.5",            "-12345678",            "12345678",
+        "1234567.",            "-.12345678",            ".1234567812345678",    "+.5",
+        "12345678.12345678",   "1.",                    "-0",                   "-0.0",
+        "+0",                  "00000000",              "0000000000000000",     "0.0000000000000000000001",
+        "-.",                  "+",                     "..",                   "1..2",
+        "123456789012345.5",   "4503599627370496.5",    "0.1",                  "-0.5",
+    };
+    for (const char* t : texts) {
+        const std::string s(t);
+        EXPECT_EQ(Bits(StrToFloatDef0(std::string_view(s))), ByGeneralPath(s)) << s;
+        EXPECT_EQ(Bits(StrToFloatDef0(UnicodeString(s.begin(), s.end()))), ByGeneralPath(s)) << s;
+    }
+    EXPECT_EQ(Bits(StrToFloatDef0(std::string_view("-0"))), Bits(-0.0));
+    EXPECT_EQ(StrToFloatDef0(std::string_view("9007199254740993")), 9007199254740992.0);
+}
+
+// The digits written as words: every count of significant digits at every decimal exponent the
+// fixed and the exponent forms take (so trailing zeros are cut at every place of both words),
+// values just below a power of ten (rounded up into the next decade), negative zero, denormals
+// and the largest doubles.
+TEST(NumbersFast, WritingEveryDigitCountAndEdge) {
+    TRand rnd{31};
+    for (int exp = -12; exp <= 20; ++exp) {
+        for (int nd = 1; nd <= 15; ++nd) {
+            for (int rep = 0; rep < 20; ++rep) {
+                std::string s;
+                for (int k = 0; k < nd; ++k) {
+                    const bool edge = k == 0 || k == nd - 1;                 // no zero first or last
+                    s += static_cast<char>('0' + (edge ? 1 + rnd.Below(9) : rnd.Below(10)));
+                }
+                s.append("e").append(std::to_string(exp - nd + 1));
+                double x = 0;
+                std::from_chars(s.data(), s.data() + s.size(), x);
+                ASSERT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << s;
+                ASSERT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << s;
+            }
+        }
+        const double p = std::pow(10.0, exp);
+        for (double x : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * (1 - 4e-16), p * (1 - 6e-16),
+                         p * 0.99999999999999951, p * 0.9999999999999995, p * 0.99999999999999949}) {
+            ASSERT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << Bits(x);
+            ASSERT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << Bits(x);
+        }
+    }
+    EXPECT_EQ(Utf8(FloatToStrS(-0.0)), "0");
+    const double big = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::min();
+    const double denormMax = std::nextafter(tiny, 0.0);
+    for (double x : {big, std::nextafter(big, 0.0), tiny, denormMax, std::nextafter(tiny, 1.0),
+                     std::numeric_limits<double>::denorm_min(), 1e-310, 1.5e-315, 9.99999999999999e-5,
+                     9.999999999999995e-5, 99999999999999.95, 999999999999999.5, 1e14, 1e15, 1311.2, 24.0}) {
+        EXPECT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << Bits(x);
+        EXPECT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << Bits(x);
+    }
+    EXPECT_EQ(Utf8(FloatToStrS(big)), "1.79769313486232E308");
+    EXPECT_EQ(Utf8(FloatToStrS(denormMax)), "2.2250738585072E-308");
+    EXPECT_EQ(Utf8(FloatToStrS(999999999999999.5)), "1E15");
+    EXPECT_EQ(Utf8(FloatToStrS(0.000099999999999999995)), "0.0001");
+}
+
+// AppendFloatS appends to what is there, growing the text where it is full.
+TEST(NumbersFast, AppendingAddsTheSameText) {
+    TRand rnd{41};
+    std::string out = "x";
+    std::string want = "x";
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t u = rnd.Next();
+        double x;
+        std::memcpy(&x, &u, sizeof x);
+        if (i % 2) x = static_cast<double>(rnd.Below(2000000)) / 1000 - 1000;
+        out.shrink_to_fit();
+        AppendFloatS(out, x);
+        out += ' ';
+        want += Utf8(FloatToStrS(x)) + ' ';
+    }
+    EXPECT_EQ(out, want);
 }
