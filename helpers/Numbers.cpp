@@ -93,11 +93,30 @@ bool ParseDecimal(const Ch* p, const Ch* const e, double& out) {
     return true;
 }
 
-// Narrow text is also read eight bytes at a time as one 64-bit word, the first byte in the
-// lowest (a window), where words are little-endian.
-constexpr bool kWindows = std::endian::native == std::endian::little;
+// Narrow text is also read and written eight bytes at a time as one 64-bit word, the first
+// byte in the lowest bits (with one move where words are little-endian, byte by byte elsewhere).
+constexpr bool kLittle = std::endian::native == std::endian::little;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kTops = 0x8080808080808080ull;
+
+template <typename T>
+T LoadWord(const char* p) {
+    T v = 0;
+    if constexpr (kLittle) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (size_t i = 0; i < sizeof v; ++i) v |= T(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    return v;
+}
+
+inline void Store8(char* p, std::uint64_t v) {
+    if constexpr (kLittle) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    }
+}
 
 // Powers of ten as integers.
 constexpr std::uint64_t kPow10U[17] = {
@@ -134,14 +153,15 @@ inline unsigned TrailingDigits(std::uint64_t v) {
     return (static_cast<unsigned>(std::countl_zero(NonDigits(v) | 1)) + 1) >> 3;
 }
 
-// Plain decimal text of n bytes read in windows: head holds its first eight bytes, tail its last
-// eight, and before the eight before those (zeros where the text is shorter). The whole part is
-// read from the front and the fraction from the back, independently of each other, and no
-// branch depends on the text until the end: one taken for a sign or a full stop, or on the
-// number of digits, would be mispredicted for every other number. Texts of other shapes (a
-// whole part of seven digits or more, a fraction of over sixteen) are left to ParseDecimal.
-inline bool ParseDecimalWindows(std::uint64_t head, std::uint64_t tail, std::uint64_t before,
-                                size_t n, double& out) {
+// Plain decimal text t of n bytes read in windows: head holds its first eight bytes and tail
+// its last eight (for a text of under eight bytes, head holds it with zeros after it and tail
+// the same moved up). The whole part is read from the front and the fraction from the back,
+// independently of each other, and few branches depend on the text: one taken for a sign or
+// a full stop would be mispredicted for every other number. Texts of other shapes (a whole
+// part that does not end within the first eight bytes, a fraction of over sixteen digits) are
+// left to ParseDecimal.
+inline bool ParseDecimalWindows(const char* t, size_t n, std::uint64_t head, std::uint64_t tail,
+                                double& out) {
     const auto c = static_cast<unsigned char>(head);
     const bool neg = c == '-';
     const unsigned sign = (c == '-') | (c == '+');
@@ -154,21 +174,29 @@ inline bool ParseDecimalWindows(std::uint64_t head, std::uint64_t tail, std::uin
     const unsigned up = 4 * (8 - wholeDigits);                        // moved up behind zeros
     const std::uint64_t whole = EightDigitValue(((front ^ (kOnes * '0')) << up) << up);
     const bool fullStop = ((front >> (8 * wholeDigits)) & 0xFF) == '.';
-    // The fraction: the digits from the back (sixteen at most are seen here).
-    const unsigned tailDigits = TrailingDigits(tail);
-    const unsigned fracDigits = tailDigits + (TrailingDigits(before) & (0u - (tailDigits >> 3)));
-    const std::uint64_t fraction =
-        EightDigitValue((tail ^ (kOnes * '0')) & ~LowBytes(8 - std::min(fracDigits, 8u))) +
-        std::uint64_t(100000000) *
-            EightDigitValue((before ^ (kOnes * '0')) & ~LowBytes(16 - std::max(fracDigits, 8u)));
+    // The fraction: the digits from the back, eight in the tail and up to eight more before it.
+    unsigned fracDigits = TrailingDigits(tail);
+    std::uint64_t fraction = EightDigitValue((tail ^ (kOnes * '0')) & ~LowBytes(8 - fracDigits));
+    if (fracDigits == 8) {
+        // The eight bytes before the tail (n >= 8 here): read where they lie, or for a text of
+        // under sixteen bytes the head moved up, its bytes from the tail on pushed out.
+        const size_t at = n >= 16 ? n - 16 : 0;
+        std::uint64_t before = LoadWord<std::uint64_t>(t + at);
+        const unsigned push = 4 * static_cast<unsigned>(at + 16 - n);   // half of 0 ... 64 bits
+        before = (before << push) << push;
+        const unsigned more = TrailingDigits(before);
+        fraction += std::uint64_t(100000000) *
+                    EightDigitValue((before ^ (kOnes * '0')) & ~LowBytes(8 - more));
+        fracDigits += more;
+    }
     // Either all of the text is sign and whole part, or sign, whole part, full stop, fraction.
     // (A fraction of sixteen digits as counted is all of it, since a full stop comes before it.)
-    // Worked out with masks, not branches.
-    const unsigned integer = sign + wholeDigits == n;
-    const unsigned decimal = unsigned(fullStop) & unsigned(sign + wholeDigits + 1 + fracDigits == n);
-    const unsigned frac = fracDigits & (0u - decimal);
-    const std::uint64_t m = whole * kPow10U[frac] + (fraction & (0ull - decimal));
-    if (!((integer | decimal) & Quick(m, wholeDigits + frac, frac))) return false;
+    const bool integer = sign + wholeDigits == n;
+    const bool decimal = fullStop && sign + wholeDigits + 1 + fracDigits == n;
+    if (!(integer || decimal)) return false;
+    const unsigned frac = integer ? 0 : fracDigits;
+    const std::uint64_t m = integer ? whole : whole * kPow10U[frac] + fraction;
+    if (!Quick(m, wholeDigits + frac, frac)) return false;
     out = SignedQuotient(neg, m, frac);
     return true;
 }
@@ -178,24 +206,17 @@ template <typename Ch>
 bool ParseFloatFast(std::basic_string_view<Ch> s, double& out) {
     const Ch* const t = s.data();
     const size_t n = s.size();
-    if constexpr (sizeof(Ch) == 1 && kWindows) {
-        std::uint64_t head = 0, tail = 0, before = 0;
+    if constexpr (sizeof(Ch) == 1) {
+        std::uint64_t head = 0, tail = 0;
         if (n >= 8) {
-            std::memcpy(&head, t, 8);
-            std::memcpy(&tail, t + n - 8, 8);
-            // The eight bytes before the tail: read where they lie, or (for a text of under
-            // sixteen bytes) the head moved up, its bytes from the tail on pushed out.
-            const size_t at = n >= 16 ? n - 16 : 0;
-            std::memcpy(&before, t + at, 8);
-            const unsigned push = 4 * static_cast<unsigned>(at + 16 - n);   // half of 0 ... 64 bits
-            before = (before << push) << push;
+            head = LoadWord<std::uint64_t>(t);
+            tail = LoadWord<std::uint64_t>(t + n - 8);
         } else {
             // A short text is gathered into one word from two overlapping reads (or three single
-            // bytes), its tail being the same word moved up.
+            // bytes), zeros after it.
             if (n >= 4) {
-                std::uint32_t lo, hi;
-                std::memcpy(&lo, t, 4);
-                std::memcpy(&hi, t + n - 4, 4);
+                const auto lo = LoadWord<std::uint32_t>(t);
+                const auto hi = LoadWord<std::uint32_t>(t + n - 4);
                 head = lo | std::uint64_t(hi) << (8 * (n - 4));
             } else if (n > 0) {
                 head = std::uint64_t(static_cast<unsigned char>(t[0])) |
@@ -204,7 +225,7 @@ bool ParseFloatFast(std::basic_string_view<Ch> s, double& out) {
             }
             tail = (head << (4 * (8 - n))) << (4 * (8 - n));
         }
-        if (ParseDecimalWindows(head, tail, before, n, out)) return true;
+        if (ParseDecimalWindows(t, n, head, tail, out)) return true;
     }
     return ParseDecimal(t, t + n, out);
 }
@@ -370,12 +391,12 @@ constexpr long double kPow10L[28] = {
 };
 
 // The 15 significant digits of a (> 0, normal) as the integer m = a * 10^k rounded, with
-// 10^14 <= m <= 10^15; false for the values left to the exact way through to_chars.
+// 10^14 <= m <= 10^15, in one of two ways (ShortDecimal15, then Extended15); the values neither
+// takes are left to the exact way through to_chars.
 // 1. A short decimal (what drawings mostly hold): when m / 10^k, divided exactly in doubles,
 //    gives a back, m is the 15-digit rounding, since no two decimals of 15 digits share a double.
-// 2. Otherwise one product in extended precision, off by at most 10^-4 of a unit: the rounding
-//    is certain unless the fraction lies close to one half.
-bool FastDigits15(double a, std::uint64_t& m, int& k) {
+//    False otherwise, k being left at the estimate for the second way.
+inline bool ShortDecimal15(double a, std::uint64_t& m, int& k) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &a, sizeof bits);
     const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1022;   // 2^(e2-1) <= a < 2^e2
@@ -384,14 +405,21 @@ bool FastDigits15(double a, std::uint64_t& m, int& k) {
     if (k >= 0 && k <= 22) {
         const double t = a * kPow10[k];
         if (t >= 1e14 && t < 1e15) {
-            const auto r = static_cast<std::uint64_t>(t + 0.5);
+            const auto r = static_cast<std::int64_t>(t + 0.5);        // signed: one instruction
             if (static_cast<double>(r) / kPow10[k] == a) {
-                m = r;
+                m = static_cast<std::uint64_t>(r);
                 return true;
             }
         }
     }
+    return false;
+}
+
+// 2. Otherwise one product in extended precision, off by at most 10^-4 of a unit: the rounding
+//    is certain unless the fraction lies close to one half.
+bool Extended15(double a, std::uint64_t& m, int& k) {
     if constexpr (!kExtended) {
+        (void)a, (void)m, (void)k;
         return false;
     } else {
         for (int tries = 0; tries < 2; ++tries) {
@@ -438,21 +466,22 @@ inline int SignificantDigits(std::uint64_t hiValues, std::uint64_t loValues) {
     return loValues != 0 ? 16 - loZeros : 8 - hiZeros;
 }
 
-// The digits of |x| (> 0, finite) rounded to 15 significant digits.
-TDigits Digits15(double x) {
-    const double a = std::fabs(x);
-    std::uint64_t m = 0;
-    int k = 0;
-    if (a >= std::numeric_limits<double>::min() && FastDigits15(a, m, k)) {
-        if (m == 1000000000000000ull) {                              // rounded up into the next decade
-            m /= 10;
-            --k;
-        }
-        // m holds 15 digits: the first eight, then the last seven and a zero.
-        const std::uint64_t hi = DigitValues8(static_cast<std::uint32_t>(m / 10000000));
-        const std::uint64_t lo = DigitValues8(static_cast<std::uint32_t>(m % 10000000 * 10));
-        return {hi + kOnes * '0', lo + kOnes * '0', SignificantDigits(hi, lo), 14 - k};
+// The digits of m = a * 10^k, 10^14 <= m <= 10^15.
+inline TDigits DigitsOf(std::uint64_t m, int k) {
+    if (m == 1000000000000000ull) {                                  // rounded up into the next decade
+        m /= 10;
+        --k;
     }
+    // m holds 15 digits: the first eight, then the last seven and a zero.
+    const std::uint64_t hi = DigitValues8(static_cast<std::uint32_t>(m / 10000000));
+    const std::uint64_t lo = DigitValues8(static_cast<std::uint32_t>(m % 10000000 * 10));
+    return {hi + kOnes * '0', lo + kOnes * '0', SignificantDigits(hi, lo), 14 - k};
+}
+
+// The digits of a (> 0, finite) where ShortDecimal15 gave none (k: its estimate, for a normal).
+[[gnu::noinline]] TDigits OtherDigits15(double a, int k) {
+    if (std::uint64_t m = 0; a >= std::numeric_limits<double>::min() && Extended15(a, m, k))
+        return DigitsOf(m, k);
     // The exact way: to_chars rounds to 15 digits, d.dddddddddddddde-dd.
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
@@ -461,22 +490,29 @@ TDigits Digits15(double x) {
     std::memcpy(d + 1, sci + 2, 14);
     d[15] = '0';
     TDigits out{};
-    std::memcpy(&out.hi, d, 8);
-    std::memcpy(&out.lo, d + 8, 8);
+    out.hi = LoadWord<std::uint64_t>(d);
+    out.lo = LoadWord<std::uint64_t>(d + 8);
     out.count = SignificantDigits(out.hi - kOnes * '0', out.lo - kOnes * '0');
     std::from_chars(sci + 17 + (sci[17] == '+'), r.ptr, out.exp);
     return out;
 }
 
-inline void Store8(char* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+// The digits of |x| (> 0, finite) rounded to 15 significant digits.
+inline TDigits Digits15(double x) {
+    const double a = std::fabs(x);
+    std::uint64_t m = 0;
+    int k = 0;
+    if (a >= std::numeric_limits<double>::min() && ShortDecimal15(a, m, k)) return DigitsOf(m, k);
+    return OtherDigits15(a, k);
+}
 
 // Writes the digits with a full stop after the first `whole` of them (1 ... 15; none if all
 // that are significant come before it); returns the end. Writes up to whole + 17 bytes.
 inline char* WriteWithPoint(char* o, const TDigits& d, int whole) {
+    // The digits, then those from `whole` on again, moved one byte on behind a full stop that
+    // is cut off with them when none of them is significant.
     Store8(o, d.hi);
     Store8(o + 8, d.lo);
-    if (d.count <= whole) return o + whole;
-    // The digits from `whole` on, moved one byte on behind the full stop.
     const unsigned s = 8 * static_cast<unsigned>(whole);
     std::uint64_t f0 = 0, f1 = 0;
     if (whole < 8) {
@@ -488,7 +524,7 @@ inline char* WriteWithPoint(char* o, const TDigits& d, int whole) {
     o[whole] = '.';
     Store8(o + whole + 1, f0);
     Store8(o + whole + 9, f1);
-    return o + d.count + 1;
+    return o + (d.count > whole ? d.count + 1 : whole);
 }
 
 // Writes x in the general format into buf (at least 48 chars); returns the end.
@@ -546,8 +582,12 @@ UnicodeString FloatToStrS(double x) {
 }
 
 void AppendFloatS(std::string& out, double x) {
-    char buf[48];
-    out.append(buf, FormatFloat(buf, x));
+    // Written in place with room to spare, then cut to length: copied from a buffer just
+    // written, the bytes would have to wait for its stores.
+    const size_t at = out.size();
+    out.resize(at + 48);
+    char* const b = out.data() + at;
+    out.resize(at + static_cast<size_t>(FormatFloat(b, x) - b));
 }
 
 // Cuts |x| to digits decimal places after adding 0 (mode 0), 0.9 (mode 1) or 0.5 (other modes)
