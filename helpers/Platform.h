@@ -11,7 +11,17 @@ using UnicodeString = std::u16string;
 namespace Platform {
 
 // Reads a whole regular file in one operation; false when it is missing, a folder or unreadable.
-bool ReadWholeFile(const UnicodeString& path, std::string& out);
+// sparePercent leaves that much room behind the bytes in out (a percentage of the file's size),
+// for a caller that goes on to fill the same memory with about as much again.
+bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent = 0);
+
+// The room ReadWholeFile leaves behind size bytes; room never written costs no memory.
+inline size_t SpareBytes(size_t size, int sparePercent) {
+    if (sparePercent <= 0) return 0;
+    const size_t percent = sparePercent < 100 ? static_cast<size_t>(sparePercent) : 100;
+    const size_t cap = static_cast<size_t>(-1) / 4;
+    return size > cap / 100 ? 0 : size * percent / 100;
+}
 
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.

@@ -112,7 +112,7 @@ const TCp932& Cp932() {
 
 namespace Platform {
 
-bool ReadWholeFile(const UnicodeString& path, std::string& out) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
     if (path.empty()) return false;
     // O_NONBLOCK: a FIFO or device in place of the file must not block the open; fstat rejects it.
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -122,18 +122,24 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out) {
         ::close(fd);
         return false;
     }
+    const size_t size = static_cast<size_t>(st.st_size);
     std::string data;
-    data.resize(static_cast<size_t>(st.st_size));
+    data.reserve(size + SpareBytes(size, sparePercent));
+    data.resize(size);
     size_t got = 0;
+    char more[4096];
     for (;;) {
-        if (got == data.size()) data.resize(data.size() + 65536);   // the file grew meanwhile
-        const ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        // The file's size is known, so the end shows in a small read behind it; only a file
+        // that grew meanwhile makes the buffer grow.
+        const bool full = got == data.size();
+        const ssize_t r = full ? ::read(fd, more, sizeof more) : ::read(fd, data.data() + got, data.size() - got);
         if (r < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return false;
         }
         if (r == 0) break;
+        if (full) data.append(more, static_cast<size_t>(r));
         got += static_cast<size_t>(r);
     }
     ::close(fd);

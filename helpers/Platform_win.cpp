@@ -74,7 +74,7 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
 
 namespace Platform {
 
-bool ReadWholeFile(const UnicodeString& path, std::string& out) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -85,7 +85,10 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out) {
         CloseHandle(h);
         return false;
     }
-    std::string data(static_cast<size_t>(size.QuadPart), '\0');
+    const size_t bytes = static_cast<size_t>(size.QuadPart);
+    std::string data;
+    data.reserve(bytes + SpareBytes(bytes, sparePercent));
+    data.resize(bytes);
     size_t got = 0;
     bool ok = true;
     while (got < data.size()) {

@@ -89,9 +89,9 @@ void OpenTextBytes(std::string bytes, TTextFile& f) {
     }
 }
 
-bool LoadTextFile(const UnicodeString& path, TTextFile& f) {
+bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent) {
     std::string bytes;
-    if (!Platform::ReadWholeFile(path, bytes)) return false;
+    if (!Platform::ReadWholeFile(path, bytes, sparePercent)) return false;
     OpenTextBytes(std::move(bytes), f);
     return true;
 }

@@ -19,7 +19,8 @@ struct TTextFile {
 };
 
 // Reads path in one operation and detects its encoding. False when the file cannot be read.
-bool LoadTextFile(const UnicodeString& path, TTextFile& f);
+// sparePercent: room left behind the bytes, as for Platform::ReadWholeFile.
+bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent = 0);
 // Same, for bytes already in memory.
 void OpenTextBytes(std::string bytes, TTextFile& f);
 // Decodes the next line (without its line end) into line; false at the end of the text.

@@ -804,6 +804,24 @@ TEST(ReaderFiles, HeldDimensionLineSurvivesTheEndOfAFile) {
     EXPECT_EQ(d.EntLine[0].y2, 4.0);
 }
 
+// What the reader made of a drawing, in one text: settings, kinds, lines, texts and names.
+UnicodeString Summary(const TJGdata& d) {
+    UnicodeString s = d.ZumenFile + u"|" + FloatToStrS(d.Jikukaku) + u"|" + d.LGrpName[10] + u"|" +
+                      d.w_Font + u"|" + IntToStrS(d.w_SlCol) + u"|" + IntToStrS(d.w_Ltp) + u"|" +
+                      IntToStrS(d.w_Mbs) + u"|" + IntToStrS(d.IPointN) + u"|" + IntToStrS(d.w_Mjs) +
+                      u"|" + FloatToStrS(d.w_MjsH) + u"|";
+    for (int i = 0; i < d.EntN; ++i) s += IntToStrS(d.EntNo[i].yn) + u",";
+    for (int i = 0; i < d.EntLineN; ++i)
+        s += FloatToStrS(d.EntLine[i].x1) + u"/" + FloatToStrS(d.EntLine[i].y2) + u"/" +
+             IntToStrS(d.EntLine[i].CrvNo) + u";";
+    for (int i = 0; i < d.EntTextN; ++i) s += d.EntText[i].st + u";";
+    for (int i = 0; i < d.EntDimN; ++i) s += d.EntDim[i].txt.st + u";";
+    for (int i = 0; i < d.EntBlkN; ++i) s += d.EntBlk[i].nam + u";";
+    for (int i = 0; i < d.EntCircN; ++i) s += FloatToStrS(d.EntCirc[i].cr) + u";";
+    for (int i = 0; i < d.EntPntN; ++i) s += FloatToStrS(d.EntPnt[i].py) + u";";
+    return s;
+}
+
 // ASCII lines of 8-bit files are parsed from the raw bytes, all others after decoding: both
 // paths must read every line alike.
 TEST(ReaderFiles, RawAndDecodedLinesReadAlike) {
@@ -816,28 +834,44 @@ TEST(ReaderFiles, RawAndDecodedLinesReadAlike) {
         "msg", "5 5 6 6", "ch 1 2 3 4 x=y", "pt 1 2", "pt 1 2 3 4 5", "BL 1 2 n\"m", "sl 0 0 0 0 1 1 1 1",
         "sc 1 2 3 4 5 6 7 8", "sg 1 2 3 4 5 6 7 8", "=", "\"", "ab\"cd ef", "x=", "msg", "7 7 8 8",
     };
-    auto summary = [](const TJGdata& d) {
-        UnicodeString s = d.ZumenFile + u"|" + FloatToStrS(d.Jikukaku) + u"|" + d.LGrpName[10] + u"|" +
-                          d.w_Font + u"|" + IntToStrS(d.w_SlCol) + u"|" + IntToStrS(d.w_Ltp) + u"|" +
-                          IntToStrS(d.w_Mbs) + u"|" + IntToStrS(d.IPointN) + u"|" + IntToStrS(d.w_Mjs) +
-                          u"|" + FloatToStrS(d.w_MjsH) + u"|";
-        for (int i = 0; i < d.EntN; ++i) s += IntToStrS(d.EntNo[i].yn) + u",";
-        for (int i = 0; i < d.EntLineN; ++i)
-            s += FloatToStrS(d.EntLine[i].x1) + u"/" + FloatToStrS(d.EntLine[i].y2) + u"/" +
-                 IntToStrS(d.EntLine[i].CrvNo) + u";";
-        for (int i = 0; i < d.EntTextN; ++i) s += d.EntText[i].st + u";";
-        for (int i = 0; i < d.EntDimN; ++i) s += d.EntDim[i].txt.st + u";";
-        for (int i = 0; i < d.EntBlkN; ++i) s += d.EntBlk[i].nam + u";";
-        return s;
-    };
     std::u16string wide;
     for (const std::string& l : lines) wide += UnicodeString(l.begin(), l.end()) + u"\r\n";
     TJGdata decoded;
     decoded.ReadTempBytes(Utf16Le(wide));
     auto raw = Read(lines);
-    EXPECT_EQ(testutil::U8(summary(*raw)), testutil::U8(summary(decoded)));
+    EXPECT_EQ(testutil::U8(Summary(*raw)), testutil::U8(Summary(decoded)));
     EXPECT_EQ(Kinds(decoded), (std::vector<int>{1, 1, 2, 7, 1, 4, 5, 6, 8, 9, 12, 15, 1}));
     EXPECT_EQ(decoded.LGrpName[10].size(), 1u + 2 * 399);   // many: 400 tokens, by both paths
+}
+
+// The same on generated lines: blanks, tabs, quotes, equals signs and control characters at
+// every place, tokens across eight-byte boundaries, every kind of line end, now and then a
+// line of more than 400 tokens or without a final line end.
+TEST(ReaderFiles, RawAndDecodedReadAlikeOnGeneratedLines) {
+    const char* const starts[] = {"", "ci ", "ch ", "pt ", "lg", "ly", "lc", "lgn", "cn", "msg", "pl", "#",
+                                  "sl ", "sc ", "BL ", "hk ", "hp3 ", "file=", "cs ", "z1", " ", "\t"};
+    const char pieces[] = " \t\"=\x01\x0b" "0123456789.-+eExyz";
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    uint32_t state = 2024;
+    auto next = [&] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes;
+        for (int line = 0; line < 200; ++line) {
+            std::string l = starts[next() % (sizeof starts / sizeof *starts)];
+            const int len = static_cast<int>(next() % (next() % 50 == 0 ? 2000 : 40));
+            for (int k = 0; k < len; ++k)
+                l += next() % 3 == 0 ? pieces[next() % (sizeof pieces - 1)] : static_cast<char>('0' + next() % 10);
+            if (next() % 8 == 0) l = "1.25 -3 " + std::to_string(next() % 100000) + ".0625 7";
+            bytes += l;
+            if (line < 199 || round % 2 == 0) bytes += ends[next() % 3];
+        }
+        std::u16string wide(bytes.begin(), bytes.end());
+        TJGdata raw, decoded;
+        raw.ReadTempBytes(bytes);
+        decoded.ReadTempBytes(Utf16Le(wide));
+        ASSERT_EQ(testutil::U8(Summary(raw)), testutil::U8(Summary(decoded)));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the re-emission of stored entities and the appenders that build drawings by program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,11 +179,14 @@ public:
     void Truncate(int count);                     // drop the lines from index count on
     void Reserve(size_t bytes, size_t lines);     // room for that much more, no copy while it fills
     void Clear() { Truncate(0); }
+    // Takes over storage's memory for the lines to come, when the buffer is empty and storage
+    // has more room than it (storage is left empty).
+    void Recycle(std::string&& storage);
     const std::string& Bytes() const { return bytes_; }
 
 private:
     std::string bytes_;
-    std::vector<size_t> ends_;    // end of each line's bytes, before its CR LF
+    std::vector<std::uint32_t> ends_;   // end of each line's bytes, before its CR LF
     int count_ = 0;
     bool utf8_ = false;
 };

@@ -2,6 +2,9 @@
 // so that saving writes the buffer as it stands.
 #include "JwwGaibu.h"
 
+#include <limits>
+#include <new>
+
 #include "TextFile.h"
 
 namespace {
@@ -16,7 +19,10 @@ void TOutBuffer::Add(std::u16string_view line) {
 }
 
 void TOutBuffer::End() {
-    ends_.push_back(bytes_.size());
+    // Line ends are kept in 32 bits: a transfer file of 4 GiB is beyond any drawing, and is
+    // refused as running out of memory would be.
+    if (bytes_.size() > std::numeric_limits<std::uint32_t>::max() - 2) throw std::bad_alloc();
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
     bytes_ += "\r\n";
     ++count_;
 }
@@ -40,6 +46,13 @@ void TOutBuffer::Truncate(int count) {
     bytes_.resize(count == 0 ? 0 : ends_[count - 1] + 2);
     ends_.resize(count);
     count_ = count;
+}
+
+void TOutBuffer::Recycle(std::string&& storage) {
+    if (count_ != 0 || !bytes_.empty() || storage.capacity() <= bytes_.capacity()) return;
+    storage.clear();
+    bytes_.swap(storage);
+    std::string().swap(storage);
 }
 
 void TOutBuffer::Reserve(size_t bytes, size_t lines) {

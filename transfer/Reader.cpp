@@ -6,6 +6,9 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +48,7 @@ struct TTokens {
 
     View t[Max];
     int n = 0;
+    bool rest = false;                 // a quote or equals sign made the last token the rest of the line
     std::basic_string<CharT> joined;   // a token that a dropped double quote split in two
 
     View operator[](int k) const { return k < n ? t[k] : View(); }
@@ -56,6 +60,7 @@ struct TTokens {
         const size_t len = s.size();
         size_t i = 0;
         int idx = 0;
+        rest = false;
         for (;;) {
             while (i < len && ClassOf(s[i]) == Separator) ++i;
             const size_t start = i;
@@ -73,6 +78,7 @@ struct TTokens {
                 }
                 continue;
             }
+            rest = true;
             if (c == Equals) {
                 t[idx] = s.substr(start);
             } else if (i == start) {           // Quote at the start of a token
@@ -87,6 +93,115 @@ struct TTokens {
         n = idx + 1;
     }
 };
+
+// One pass over a line of an 8-bit file at pos: finds its end and splits it into tokens as
+// TTokens::Split does, straight from the file's bytes. Returns false, with pos unchanged, when
+// the line holds a byte above 0x7F: such a line is decoded first and split as UTF-16.
+//
+// Token bytes are skipped eight at a time: a word without a blank, tab, line end, control
+// character, '"', '=' or high byte holds nothing but token. The lowest flagged byte of the
+// word is the first such byte (the borrows of the subtraction only run upwards).
+enum TRawClass : unsigned char { RawOrdinary, RawSeparator, RawQuote, RawEquals, RawLineEnd, RawHigh };
+
+constexpr auto RawClasses = [] {
+    struct { TRawClass c[256]; } t{};
+    t.c[' '] = t.c['\t'] = RawSeparator;
+    t.c['"'] = RawQuote;
+    t.c['='] = RawEquals;
+    t.c['\r'] = t.c['\n'] = RawLineEnd;
+    for (int k = 0x80; k < 256; ++k) t.c[k] = RawHigh;
+    return t;
+}();
+
+TRawClass RawClassOf(char c) { return RawClasses.c[static_cast<unsigned char>(c)]; }
+
+std::uint64_t Flagged(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & high; };
+    return ((w - 0x21 * ones) & ~w & high)            // below 0x21: blanks, tabs, line ends, controls
+           | zeroByte(w ^ (0x22 * ones))              // '"'
+           | zeroByte(w ^ (0x3D * ones))              // '='
+           | (w & high);                              // above 0x7F
+}
+
+// The first byte at or after i that ends or splits a token, or n.
+size_t TokenEnd(const char* b, size_t i, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            const std::uint64_t f = Flagged(w);
+            if (f == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<size_t>(std::countr_zero(f)) / 8;
+            if (RawClassOf(b[i]) != RawOrdinary) return i;
+            ++i;                                      // a control character belongs to the token
+        }
+    }
+    while (i < n && RawClassOf(b[i]) == RawOrdinary) ++i;
+    return i;
+}
+
+// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first.
+bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
+    for (; i < n; ++i) {
+        const TRawClass c = RawClassOf(b[i]);
+        if (c == RawLineEnd) break;
+        if (c == RawHigh) return false;
+    }
+    lineEnd = i;
+    return true;
+}
+
+bool SplitRawLine(TTextFile& f, TTokens<char>& t) {
+    using View = std::string_view;
+    const char* b = f.bytes.data();
+    const size_t n = f.bytes.size();
+    size_t i = f.pos, lineEnd = n;
+    int idx = 0, count = 0;
+    t.rest = false;
+    for (;;) {
+        while (i < n && RawClassOf(b[i]) == RawSeparator) ++i;
+        const size_t start = i;
+        i = TokenEnd(b, i, n);
+        const TRawClass c = i < n ? RawClassOf(b[i]) : RawLineEnd;
+        if (c == RawHigh) return false;
+        if (c == RawLineEnd || c == RawSeparator) {
+            t.t[idx] = View(b + start, i - start);
+            if (c == RawLineEnd) {
+                lineEnd = i;
+                count = idx + 1;
+                break;
+            }
+            if (++idx < TTokens<char>::Max) continue;
+            if (!RestOfLine(b, i, n, lineEnd)) return false;
+            count = TTokens<char>::Max;               // the first 400 tokens count; drop the rest
+            break;
+        }
+        // A quote or an equals sign: the rest of the line belongs to this token.
+        if (!RestOfLine(b, i, n, lineEnd)) return false;
+        t.rest = true;
+        if (c == RawEquals) {
+            t.t[idx] = View(b + start, lineEnd - start);
+        } else if (i == start) {
+            t.t[idx] = View(b + i + 1, lineEnd - i - 1);
+        } else {
+            t.joined.assign(b + start, i - start);
+            t.joined.append(b + i + 1, lineEnd - i - 1);
+            t.t[idx] = View(t.joined);
+        }
+        count = idx + 1;
+        break;
+    }
+    t.n = count;
+    // CR LF is one line end; a lone CR or LF is one as well.
+    size_t next = lineEnd;
+    if (next < n) next += (b[next] == '\r' && next + 1 < n && b[next + 1] == '\n') ? 2 : 1;
+    f.pos = next;
+    return true;
+}
 
 // Exact, case-sensitive keyword tests against ASCII keywords.
 template <typename CharT>
@@ -433,7 +548,8 @@ bool TJGdata::OpenTempFile(const UnicodeString& fn) {
     if (!FileExistsS(fn)) return false;
     try {
         TTextFile f;
-        if (!LoadTextFile(fn, f)) return false;
+        // Room for the lines written back, which are about as many bytes as were read.
+        if (!LoadTextFile(fn, f, 50)) return false;
         MojiCode = f.utf8Bom;
         ReadTempLines(f);
         return true;
@@ -458,9 +574,14 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     // Token tables live once per file, not once per line.
     auto narrow = std::make_unique<TTokens<char>>();
     auto wide = std::make_unique<TTokens<char16_t>>();
+    const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     std::string_view raw;
     UnicodeString line;
     for (;;) {
+        if (eightBit && f.pos < f.bytes.size() && SplitRawLine(f, *narrow)) {
+            ParseTokens(*narrow);
+            continue;
+        }
         const int kind = NextLineRaw(f, raw, line);
         if (kind == 0) break;
         if (kind == 1) {
@@ -472,7 +593,9 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         }
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
-    std::string().swap(f.bytes);
+    // The bytes read are no longer needed; their memory, already in place, takes the lines
+    // written back.
+    t_Mem.Recycle(std::move(f.bytes));
 }
 
 void TJGdata::ParseTempLine(std::u16string_view s) {
@@ -496,8 +619,9 @@ void TJGdata::ParseTokens(const TTok& t) {
     const int n = t.n;
     if (n == 1 && t0.empty()) return;
 
-    // Row 1: "file=<drawing file name>"
-    if (Find(t0, "file=") != std::string_view::npos) {
+    // Row 1: "file=<drawing file name>". An equals sign always ends the splitting, so only
+    // such a line can hold one.
+    if (t.rest && Find(t0, "file=") != std::string_view::npos) {
         ZumenFile = ToStr(t0.substr(5));
         return;
     }
@@ -505,9 +629,14 @@ void TJGdata::ParseTokens(const TTok& t) {
     const auto c0 = t0.empty() ? 0 : t0[0];
     const bool keyword = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') || c0 == '#';
     if (keyword) {
-        if (ReadHeaderRow(*this, t) || ReadAttributeRow(*this, t)) return;
-        if (ReadBracketRow(t0) || ReadPointRow(*this, t)) return;
-        if (ReadEntityRow(t)) {
+        // Each group of rows is tried only for the letters its keywords begin with, in the
+        // same order as ever.
+        const bool h = c0 == 'h', l = c0 == 'l', c = c0 == 'c', p = c0 == 'p';
+        if ((h || l || c0 == 'b') && ReadHeaderRow(*this, t)) return;
+        if ((l || c || p || c0 == 'z') && ReadAttributeRow(*this, t)) return;
+        if ((p || c0 == 'm' || c0 == '#') && ReadBracketRow(t0)) return;
+        if (h && ReadPointRow(*this, t)) return;
+        if ((c || p || c0 == 'B' || c0 == 's') && ReadEntityRow(t)) {
             // A stored entity uses up the one-shot attributes and ends a curve or a dimension.
             w_Attr = 0;
             w_IPNo = 0;
