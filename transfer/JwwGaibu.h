@@ -193,6 +193,10 @@ private:
 
 struct TTextFile;                    // helpers/TextFile.h
 
+// Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
+// numbers on a second thread while they are read. Tests lower it to take that path.
+extern size_t g_ReadAheadFrom;
+
 // ---------------------------------------------------------------------------------------------
 class TJGdata {
 public:

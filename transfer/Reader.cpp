@@ -6,13 +6,17 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "TextFile.h"
 
@@ -23,9 +27,10 @@ enum TCharClass : unsigned char { Ordinary, Separator, Quote, Equals };
 
 constexpr auto CharClasses = [] {
     struct { TCharClass c[128]; } t{};
-    t.c[' '] = t.c['\t'] = Separator;
-    t.c['"'] = Quote;
-    t.c['='] = Equals;
+    const auto at = [&t](char ch) -> TCharClass& { return t.c[static_cast<unsigned char>(ch)]; };
+    at(' ') = at('\t') = Separator;
+    at('"') = Quote;
+    at('=') = Equals;
     return t;
 }();
 
@@ -45,6 +50,7 @@ template <typename CharT>
 struct TTokens {
     using View = std::basic_string_view<CharT>;
     static constexpr int Max = 400;
+    static constexpr bool DropsTheRest = true;
 
     View t[Max];
     int n = 0;
@@ -52,6 +58,7 @@ struct TTokens {
     std::basic_string<CharT> joined;   // a token that a dropped double quote split in two
 
     View operator[](int k) const { return k < n ? t[k] : View(); }
+    double Num(int k) const { return StrToFloatDef0((*this)[k]); }
 
     // Separating mode until the first double quote (dropped) or equals sign (kept); the rest
     // of the line then belongs to the current token. Blanks and tabs separate; leading blanks
@@ -105,10 +112,11 @@ enum TRawClass : unsigned char { RawOrdinary, RawSeparator, RawQuote, RawEquals,
 
 constexpr auto RawClasses = [] {
     struct { TRawClass c[256]; } t{};
-    t.c[' '] = t.c['\t'] = RawSeparator;
-    t.c['"'] = RawQuote;
-    t.c['='] = RawEquals;
-    t.c['\r'] = t.c['\n'] = RawLineEnd;
+    const auto at = [&t](char ch) -> TRawClass& { return t.c[static_cast<unsigned char>(ch)]; };
+    at(' ') = at('\t') = RawSeparator;
+    at('"') = RawQuote;
+    at('=') = RawEquals;
+    at('\r') = at('\n') = RawLineEnd;
     for (int k = 0x80; k < 256; ++k) t.c[k] = RawHigh;
     return t;
 }();
@@ -155,11 +163,23 @@ bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
     return true;
 }
 
-bool SplitRawLine(TTextFile& f, TTokens<char>& t) {
+// The position behind the line end at lineEnd: CR LF is one line end; a lone CR or LF is one.
+size_t BehindLineEnd(const char* b, size_t lineEnd, size_t n) {
+    if (lineEnd >= n) return n;
+    return lineEnd + ((b[lineEnd] == '\r' && lineEnd + 1 < n && b[lineEnd + 1] == '\n') ? 2 : 1);
+}
+
+constexpr size_t kNotSplit = static_cast<size_t>(-1);
+
+// Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
+// starts; kNotSplit when the line holds a byte above 0x7F, or more tokens than a table that
+// keeps them all (TTok::DropsTheRest false) can hold.
+template <typename TTok>
+size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
     using View = std::string_view;
-    const char* b = f.bytes.data();
-    const size_t n = f.bytes.size();
-    size_t i = f.pos, lineEnd = n;
+    const char* b = bytes.data();
+    const size_t n = bytes.size();
+    size_t i = pos, lineEnd = n;
     int idx = 0, count = 0;
     t.rest = false;
     for (;;) {
@@ -167,7 +187,7 @@ bool SplitRawLine(TTextFile& f, TTokens<char>& t) {
         const size_t start = i;
         i = TokenEnd(b, i, n);
         const TRawClass c = i < n ? RawClassOf(b[i]) : RawLineEnd;
-        if (c == RawHigh) return false;
+        if (c == RawHigh) return kNotSplit;
         if (c == RawLineEnd || c == RawSeparator) {
             t.t[idx] = View(b + start, i - start);
             if (c == RawLineEnd) {
@@ -175,13 +195,13 @@ bool SplitRawLine(TTextFile& f, TTokens<char>& t) {
                 count = idx + 1;
                 break;
             }
-            if (++idx < TTokens<char>::Max) continue;
-            if (!RestOfLine(b, i, n, lineEnd)) return false;
-            count = TTokens<char>::Max;               // the first 400 tokens count; drop the rest
+            if (++idx < TTok::Max) continue;
+            if (!TTok::DropsTheRest || !RestOfLine(b, i, n, lineEnd)) return kNotSplit;
+            count = TTok::Max;                        // the first 400 tokens count; drop the rest
             break;
         }
         // A quote or an equals sign: the rest of the line belongs to this token.
-        if (!RestOfLine(b, i, n, lineEnd)) return false;
+        if (!RestOfLine(b, i, n, lineEnd)) return kNotSplit;
         t.rest = true;
         if (c == RawEquals) {
             t.t[idx] = View(b + start, lineEnd - start);
@@ -196,12 +216,53 @@ bool SplitRawLine(TTextFile& f, TTokens<char>& t) {
         break;
     }
     t.n = count;
-    // CR LF is one line end; a lone CR or LF is one as well.
-    size_t next = lineEnd;
-    if (next < n) next += (b[next] == '\r' && next + 1 < n && b[next + 1] == '\n') ? 2 : 1;
-    f.pos = next;
-    return true;
+    return BehindLineEnd(b, lineEnd, n);
 }
+
+// A line split ahead by the second thread of a large file: at most 16 tokens, and the numbers
+// among the first nine already read. A line it cannot hold is left to the reading thread.
+struct TAheadLine {
+    using View = std::string_view;
+    static constexpr int Max = 16;
+    static constexpr bool DropsTheRest = false;
+    static constexpr int Nums = 9;
+
+    View t[Max];
+    int n = 0;
+    bool rest = false;
+    std::string joined;
+    size_t start = 0, next = 0;      // the line's first byte, and the next line's
+    bool split = false;              // false: the reading thread takes the line the usual way
+    unsigned parsed = 0;             // bit k: num[k] holds the value of token k
+    double num[Nums] = {};
+
+    View operator[](int k) const { return k < n ? t[k] : View(); }
+    double Num(int k) const {
+        return k < Nums && (parsed >> k & 1u) ? num[k] : StrToFloatDef0((*this)[k]);
+    }
+
+    // Splits the line at pos and reads every token among the first nine that can start a
+    // number; what the rows do not use as a number costs a little and changes nothing.
+    void Take(std::string_view bytes, size_t pos) {
+        start = pos;
+        parsed = 0;
+        next = SplitRawLine(bytes, pos, *this);
+        split = next != kNotSplit;
+        if (!split) {
+            size_t lineEnd = pos;
+            while (lineEnd < bytes.size() && RawClassOf(bytes[lineEnd]) != RawLineEnd) ++lineEnd;
+            next = BehindLineEnd(bytes.data(), lineEnd, bytes.size());
+            return;
+        }
+        for (int k = 0; k < n && k < Nums; ++k) {
+            const char c = t[k].empty() ? '\0' : t[k][0];
+            if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+                num[k] = StrToFloatDef0(t[k]);
+                parsed |= 1u << k;
+            }
+        }
+    }
+};
 
 // Exact, case-sensitive keyword tests against ASCII keywords.
 template <typename CharT>
@@ -244,7 +305,6 @@ CharT CharBehind(std::basic_string_view<CharT> t0) {
     return t0.size() > 2 ? t0[2] : CharT(0);
 }
 
-template <typename V> double Num(V v) { return StrToFloatDef0(v); }
 template <typename V> int Int(V v) { return StrToIntDef0(v); }
 
 // Two points are one when both coordinates differ by at most 1e-12.
@@ -294,27 +354,27 @@ bool ReadHeaderRow(TJGdata& d, const TTok& t) {
     const int n = t.n;
     if (t0.size() < 2) return false;
     if (Is(t0, "hk") && n >= 2) {                     // "hk <axis angle>"
-        d.Jikukaku = Num(t[1]);
+        d.Jikukaku = t.Num(1);
     } else if (Is(t0, "hs") && n >= 17) {             // "hs <scale of group 0> ... <group F>"
-        for (int g = 0; g < 16; ++g) d.LGrpScale[g] = Num(t[g + 1]);
+        for (int g = 0; g < 16; ++g) d.LGrpScale[g] = t.Num(g + 1);
     } else if (Is(t0, "hzs") && n >= 3) {             // "hzs <width> <height>"
-        d.ZumenXsize = Num(t[1]);
-        d.ZumenYsize = Num(t[2]);
+        d.ZumenXsize = t.Num(1);
+        d.ZumenYsize = t.Num(2);
     } else if (Is(t0, "hcw") && n >= 11) {            // "hcw <width of type 1> ... <type 10>"
-        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mw = Num(t[k]);
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mw = t.Num(k);
     } else if (Is(t0, "hch") && n >= 11) {            // heights
-        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mh = Num(t[k]);
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mh = t.Num(k);
     } else if (Is(t0, "hcd") && n >= 11) {            // spacings
-        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].md = Num(t[k]);
+        for (int k = 1; k <= 10; ++k) d.Mojisyu[k].md = t.Num(k);
     } else if (Is(t0, "hcc") && n >= 11) {            // colours
         for (int k = 1; k <= 10; ++k) d.Mojisyu[k].mc = Int(t[k]);
     } else if (Is(t0, "bz")) {
         d.Zusun = true;
     } else if (Is(t0, "hn") && n >= 5) {              // "hn <x1> <y1> <x2> <y2>"
-        d.AreaX1 = Num(t[1]);
-        d.AreaY1 = Num(t[2]);
-        d.AreaX2 = Num(t[3]);
-        d.AreaY2 = Num(t[4]);
+        d.AreaX1 = t.Num(1);
+        d.AreaY1 = t.Num(2);
+        d.AreaX2 = t.Num(3);
+        d.AreaY2 = t.Num(4);
     } else if (Is(t0, "hrgb") && n >= 9) {            // "hrgb <value> ...": at most the 356 entries
         const int count = std::min(n - 1, 356);
         for (int k = 0; k < count; ++k) d.RGB[k] = Int(t[k + 1]);
@@ -333,9 +393,9 @@ template <typename TTok>
 void ReadTextType(TJGdata& d, const TTok& t) {
     const int m = Int(t[0].substr(2));
     const bool freeSize = m == 0 && t.n >= 5;
-    const double mw = freeSize ? Num(t[1]) : 0.0;
-    const double mh = freeSize ? Num(t[2]) : 0.0;
-    const double md = freeSize ? Num(t[3]) : 0.0;
+    const double mw = freeSize ? t.Num(1) : 0.0;
+    const double mh = freeSize ? t.Num(2) : 0.0;
+    const double md = freeSize ? t.Num(3) : 0.0;
     const int mc = freeSize ? Int(t[4]) : 0;
     if (d.w_FlgMjs) {
         d.CurMjs = m;
@@ -442,7 +502,7 @@ bool ReadPointRow(TJGdata& d, const TTok& t) {
         }
         const int k = Int(num);
         if (k >= 1 && k <= 99) {
-            d.IPoints[k] = TJwwIndPoint{true, Num(t[1]), Num(t[2]), sta};
+            d.IPoints[k] = TJwwIndPoint{true, t.Num(1), t.Num(2), sta};
             ++d.IPointN;
         }
         return true;
@@ -463,10 +523,10 @@ bool ReadPointRow(TJGdata& d, const TTok& t) {
 template <typename TTok>
 void FillText(const TJGdata& d, TJwwEntText& e, int no, const TTok& t) {
     d.SetTextType(e, no);
-    e.x1 = Num(t[1]);
-    e.y1 = Num(t[2]);
-    e.x2 = Num(t[3]);
-    e.y2 = Num(t[4]);
+    e.x1 = t.Num(1);
+    e.y1 = t.Num(2);
+    e.x2 = t.Num(3);
+    e.y2 = t.Num(4);
     e.fo = d.w_Font;
     e.st = ToStr(t[5]);
 }
@@ -475,8 +535,8 @@ void FillText(const TJGdata& d, TJwwEntText& e, int no, const TTok& t) {
 template <typename TTok>
 void ReadSolid(TJGdata& d, const TTok& t) {
     const int n = t.n;
-    const TPt p1{Num(t[1]), Num(t[2])}, p2{Num(t[3]), Num(t[4])};
-    const TPt p3{Num(t[5]), Num(t[6])}, p4{Num(t[7]), Num(t[8])};
+    const TPt p1{t.Num(1), t.Num(2)}, p2{t.Num(3), t.Num(4)};
+    const TPt p3{t.Num(5), t.Num(6)}, p4{t.Num(7), t.Num(8)};
     auto solid2 = [&d](TPt a, TPt b) {
         TJwwEntSld2& e = NewEnt(d, 9, d.EntSld2N, d.EntSld2);
         e.Color = d.w_SlCol;
@@ -529,15 +589,111 @@ template <typename TRec, typename TTok>
 TRec& ReadCircularSolid(TJGdata& d, int yn, int& count, TGrowList<TRec>& list, const TTok& t) {
     TRec& e = NewEnt(d, yn, count, list);
     e.Color = d.w_SlCol;
-    e.cx = Num(t[1]);
-    e.cy = Num(t[2]);
-    e.cr = Num(t[3]);
-    e.he = Num(t[4]);
-    e.ka = Num(t[5]);
-    e.sa = Num(t[6]);
-    e.da = Num(t[7]);
+    e.cx = t.Num(1);
+    e.cy = t.Num(2);
+    e.cr = t.Num(3);
+    e.he = t.Num(4);
+    e.ka = t.Num(5);
+    e.sa = t.Num(6);
+    e.da = t.Num(7);
     return e;
 }
+
+// Reads a large 8-bit file on two threads: a second thread splits the lines and reads their
+// numbers into a ring of batches, while the calling thread takes the batches in file order
+// and interprets them, so every row is still applied by one thread in the order of the file.
+// take(line) interprets a split line; usual(start) reads the line at start the usual way.
+// An exception on either thread stops both and is passed on from the calling thread.
+class TReadAhead {
+public:
+    static constexpr int BatchLines = 256;
+    static constexpr int Batches = 8;
+
+    template <typename Take, typename Usual>
+    static void Run(std::string_view bytes, size_t from, Take take, Usual usual) {
+        TReadAhead r(bytes, from);
+        std::thread splitter([&r] { r.Split(); });
+        try {
+            r.Consume(take, usual);
+        } catch (...) {
+            r.Stop();
+            splitter.join();
+            throw;
+        }
+        splitter.join();
+    }
+
+private:
+    TReadAhead(std::string_view bytes, size_t from)
+        : bytes_(bytes), from_(from), lines_(static_cast<size_t>(BatchLines) * Batches) {}
+
+    TAheadLine* Batch(std::uint64_t b) { return &lines_[(b % Batches) * BatchLines]; }
+
+    // The second thread: fills batch after batch; a batch of fewer than BatchLines lines is
+    // the last, one of -1 lines reports a failure.
+    void Split() {
+        std::uint64_t b = 0;
+        size_t pos = from_;
+        try {
+            for (;; ++b) {
+                for (std::uint64_t c = consumed_.load(std::memory_order_acquire); b >= c + Batches;
+                     c = consumed_.load(std::memory_order_acquire)) {
+                    if (stop_.load()) return;
+                    consumed_.wait(c);
+                }
+                if (stop_.load()) return;
+                TAheadLine* batch = Batch(b);
+                int k = 0;
+                for (; k < BatchLines && pos < bytes_.size(); ++k) {
+                    batch[k].Take(bytes_, pos);
+                    pos = batch[k].next;
+                }
+                Publish(b, k);
+                if (k < BatchLines) return;
+            }
+        } catch (...) {
+            Publish(b, -1);
+        }
+    }
+
+    void Publish(std::uint64_t b, int lines) {
+        counts_[b % Batches] = lines;
+        produced_.store(b + 1, std::memory_order_release);
+        produced_.notify_one();
+    }
+
+    template <typename Take, typename Usual>
+    void Consume(Take& take, Usual& usual) {
+        for (std::uint64_t b = 0;; ++b) {
+            for (std::uint64_t p = produced_.load(std::memory_order_acquire); p <= b;
+                 p = produced_.load(std::memory_order_acquire))
+                produced_.wait(p);
+            const int lines = counts_[b % Batches];
+            if (lines < 0) throw std::bad_alloc();
+            const TAheadLine* batch = Batch(b);
+            for (int k = 0; k < lines; ++k) {
+                if (batch[k].split) take(batch[k]);
+                else usual(batch[k].start);
+            }
+            consumed_.store(b + 1, std::memory_order_release);
+            consumed_.notify_one();
+            if (lines < BatchLines) return;
+        }
+    }
+
+    void Stop() {
+        stop_.store(true);
+        consumed_.fetch_add(1, std::memory_order_release);   // wakes a splitter waiting for room
+        consumed_.notify_one();
+    }
+
+    std::string_view bytes_;
+    size_t from_;
+    std::vector<TAheadLine> lines_;
+    int counts_[Batches] = {};
+    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
+    std::atomic<bool> stop_{false};
+};
 
 }  // namespace
 
@@ -570,6 +726,8 @@ void TJGdata::ReadTempBytes(std::string bytes) {
     }
 }
 
+size_t g_ReadAheadFrom = size_t(1) << 20;
+
 void TJGdata::ReadTempLines(TTextFile& f) {
     // Token tables live once per file, not once per line.
     auto narrow = std::make_unique<TTokens<char>>();
@@ -577,19 +735,36 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     std::string_view raw;
     UnicodeString line;
-    for (;;) {
-        if (eightBit && f.pos < f.bytes.size() && SplitRawLine(f, *narrow)) {
-            ParseTokens(*narrow);
-            continue;
+    // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
+    auto readLine = [&]() -> bool {
+        if (f.pos >= f.bytes.size()) return false;
+        if (eightBit) {
+            if (const size_t next = SplitRawLine(f.bytes, f.pos, *narrow); next != kNotSplit) {
+                f.pos = next;
+                ParseTokens(*narrow);
+                return true;
+            }
         }
-        const int kind = NextLineRaw(f, raw, line);
-        if (kind == 0) break;
-        if (kind == 1) {
+        if (NextLineRaw(f, raw, line) == 1) {
             narrow->Split(raw);
             ParseTokens(*narrow);
         } else {
             wide->Split(line);
             ParseTokens(*wide);
+        }
+        return true;
+    };
+
+    if (eightBit && f.bytes.size() - f.pos >= g_ReadAheadFrom && std::thread::hardware_concurrency() > 1) {
+        TReadAhead::Run(
+            f.bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
+            [&](size_t start) {
+                f.pos = start;
+                readLine();
+            });
+        f.pos = f.bytes.size();
+    } else {
+        while (readLine()) {
         }
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
@@ -698,37 +873,37 @@ bool TJGdata::ReadEntityRow(const TTok& t) {
     ReleaseSunLine();
     if (circle && n == 4) {                           // "ci <cx> <cy> <r>"
         TJwwEntCircle& e = NewEnt(*this, 2, EntCircN, EntCirc);
-        e.cx = Num(t[1]);
-        e.cy = Num(t[2]);
-        e.cr = Num(t[3]);
+        e.cx = t.Num(1);
+        e.cy = t.Num(2);
+        e.cr = t.Num(3);
     } else if (circle) {                              // "ci <cx> <cy> <r> <sa> <ea> <he> <ka>"
         TJwwEntArc& e = NewEnt(*this, 3, EntArcN, EntArc);
-        e.cx = Num(t[1]);
-        e.cy = Num(t[2]);
-        e.cr = Num(t[3]);
-        e.sa = Num(t[4]);
-        e.ea = Num(t[5]);
-        e.he = Num(t[6]);
-        e.ka = Num(t[7]);
+        e.cx = t.Num(1);
+        e.cy = t.Num(2);
+        e.cr = t.Num(3);
+        e.sa = t.Num(4);
+        e.ea = t.Num(5);
+        e.he = t.Num(6);
+        e.ka = t.Num(7);
     } else if (text) {                                // "ch <x1> <y1> <x2> <y2> "<text>"
         FillText(*this, NewEnt(*this, 4, EntTextN, EntText), textNo, t);
     } else if (point && n == 3) {                     // "pt <x> <y>"
         TJwwEntPnt& e = NewEnt(*this, 5, EntPntN, EntPnt);
-        e.px = Num(t[1]);
-        e.py = Num(t[2]);
+        e.px = t.Num(1);
+        e.py = t.Num(2);
         e.att.Col = w_PtCol;
     } else if (point) {                               // "pt <x> <y> <size> <angle> <code>"
         TJwwEntMark& e = NewEnt(*this, 6, EntMarkN, EntMark);
-        e.px = Num(t[1]);
-        e.py = Num(t[2]);
+        e.px = t.Num(1);
+        e.py = t.Num(2);
         e.att.Col = w_PtCol;
-        e.bai = Num(t[3]);
-        e.ang = Num(t[4]);
+        e.bai = t.Num(3);
+        e.ang = t.Num(4);
         e.cod = Int(t[5]);
     } else if (block) {                               // "BL <x> <y> <name>"
         TJwwEntBlk& e = NewEnt(*this, 8, EntBlkN, EntBlk);
-        e.px = Num(t[1]);
-        e.py = Num(t[2]);
+        e.px = t.Num(1);
+        e.py = t.Num(2);
         e.nam = ToStr(t[3]);
     } else if (solid) {
         ReadSolid(*this, t);
@@ -737,7 +912,7 @@ bool TJGdata::ReadEntityRow(const TTok& t) {
             : ReadCircularSolid(*this, 13, EntSldEN, EntSldE, t)).fl = Int(t[8]);
     } else {
         (so ? ReadCircularSolid(*this, 14, EntSldON, EntSldO, t)
-            : ReadCircularSolid(*this, 15, EntSldGN, EntSldG, t)).ri = Num(t[8]);
+            : ReadCircularSolid(*this, 15, EntSldGN, EntSldG, t)).ri = t.Num(8);
     }
     return true;
 }
@@ -750,18 +925,18 @@ void TJGdata::ReadBareLine(const TTok& t) {
         ReleaseSunLine();
         SetEntAttr(EntSunLine.att);
         EntSunLine.CrvNo = 0;
-        EntSunLine.x1 = Num(t[0]);
-        EntSunLine.y1 = Num(t[1]);
-        EntSunLine.x2 = Num(t[2]);
-        EntSunLine.y2 = Num(t[3]);
+        EntSunLine.x1 = t.Num(0);
+        EntSunLine.y1 = t.Num(1);
+        EntSunLine.x2 = t.Num(2);
+        EntSunLine.y2 = t.Num(3);
         sunLineWaiting_ = true;
     } else {
         TJwwEntLine& e = NewEnt(*this, 1, EntLineN, EntLine);
         e.CrvNo = w_CrvFl ? w_CrvNo : 0;
-        e.x1 = Num(t[0]);
-        e.y1 = Num(t[1]);
-        e.x2 = Num(t[2]);
-        e.y2 = Num(t[3]);
+        e.x1 = t.Num(0);
+        e.y1 = t.Num(1);
+        e.x2 = t.Num(2);
+        e.y2 = t.Num(3);
     }
     // An open curve or dimension stays open for the next line.
     w_Attr = 0;
