@@ -6,11 +6,12 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -636,12 +637,11 @@ private:
         size_t pos = from_;
         try {
             for (;; ++b) {
-                for (std::uint64_t c = consumed_.load(std::memory_order_acquire); b >= c + Batches;
-                     c = consumed_.load(std::memory_order_acquire)) {
-                    if (stop_.load()) return;
-                    consumed_.wait(c);
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return stop_ || b < consumed_ + Batches; });
+                    if (stop_) return;
                 }
-                if (stop_.load()) return;
                 TAheadLine* batch = Batch(b);
                 int k = 0;
                 for (; k < BatchLines && pos < bytes_.size(); ++k) {
@@ -657,42 +657,54 @@ private:
     }
 
     void Publish(std::uint64_t b, int lines) {
-        counts_[b % Batches] = lines;
-        produced_.store(b + 1, std::memory_order_release);
-        produced_.notify_one();
+        {
+            std::lock_guard lock(mutex_);
+            counts_[b % Batches] = lines;
+            produced_ = b + 1;
+        }
+        changed_.notify_all();
     }
 
     template <typename Take, typename Usual>
     void Consume(Take& take, Usual& usual) {
         for (std::uint64_t b = 0;; ++b) {
-            for (std::uint64_t p = produced_.load(std::memory_order_acquire); p <= b;
-                 p = produced_.load(std::memory_order_acquire))
-                produced_.wait(p);
-            const int lines = counts_[b % Batches];
+            int lines = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return produced_ > b; });
+                lines = counts_[b % Batches];
+            }
             if (lines < 0) throw std::bad_alloc();
             const TAheadLine* batch = Batch(b);
             for (int k = 0; k < lines; ++k) {
                 if (batch[k].split) take(batch[k]);
                 else usual(batch[k].start);
             }
-            consumed_.store(b + 1, std::memory_order_release);
-            consumed_.notify_one();
+            {
+                std::lock_guard lock(mutex_);
+                consumed_ = b + 1;
+            }
+            changed_.notify_all();
             if (lines < BatchLines) return;
         }
     }
 
     void Stop() {
-        stop_.store(true);
-        consumed_.fetch_add(1, std::memory_order_release);   // wakes a splitter waiting for room
-        consumed_.notify_one();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
     }
 
     std::string_view bytes_;
     size_t from_;
     std::vector<TAheadLine> lines_;
+    std::mutex mutex_;                   // guards what follows; the batches pass with it
+    std::condition_variable changed_;
     int counts_[Batches] = {};
-    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
-    std::atomic<bool> stop_{false};
+    std::uint64_t produced_ = 0, consumed_ = 0;
+    bool stop_ = false;
 };
 
 }  // namespace
