@@ -133,6 +133,12 @@ std::uint64_t Flagged(std::uint64_t w) {
            | (w & high);                              // above 0x7F
 }
 
+// Every keyword begins with a letter or '#'; a line of coordinates never does.
+template <typename CharT>
+bool IsKeywordStart(CharT c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';
+}
+
 // The first byte at or after i that ends or splits a token, or n.
 size_t TokenEnd(const char* b, size_t i, size_t n) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -242,8 +248,10 @@ struct TAheadLine {
         return k < Nums && (parsed >> k & 1u) ? num[k] : StrToFloatDef0((*this)[k]);
     }
 
-    // Splits the line at pos and reads every token among the first nine that can start a
-    // number; what the rows do not use as a number costs a little and changes nothing.
+    // Splits the line at pos; on a line of coordinates (one that does not begin with a
+    // keyword) also reads every token among the first nine that can start a number, which
+    // shares the work about evenly between the two threads. What the rows do not use as a
+    // number costs a little and changes nothing.
     void Take(std::string_view bytes, size_t pos) {
         start = pos;
         parsed = 0;
@@ -255,6 +263,7 @@ struct TAheadLine {
             next = BehindLineEnd(bytes.data(), lineEnd, bytes.size());
             return;
         }
+        if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0])) return;
         for (int k = 0; k < n && k < Nums; ++k) {
             const char c = t[k].empty() ? '\0' : t[k][0];
             if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
@@ -814,8 +823,7 @@ void TJGdata::ParseTokens(const TTok& t) {
     }
     // Every keyword begins with a letter or '#', so a coordinate line skips straight to row 42.
     const auto c0 = t0.empty() ? 0 : t0[0];
-    const bool keyword = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z') || c0 == '#';
-    if (keyword) {
+    if (IsKeywordStart(c0)) {
         // Each group of rows is tried only for the letters its keywords begin with, in the
         // same order as ever.
         const bool h = c0 == 'h', l = c0 == 'l', c = c0 == 'c', p = c0 == 'p';
