@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -367,3 +369,76 @@ TEST(Reemit, AbortIsAskedOncePerCurveInTheSecondPass) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Large drawings are written by two writers on two threads; the lines are exactly those of one.
+
+// The bytes S_EntAllp writes with two writers from the given number of entities on (0: always),
+// or with one (INT_MAX).
+std::string BytesWith(Store& s, int twoWritersFrom, int a1, int a2, int a3, int a8) {
+    const int keep = g_TwoWritersFrom;
+    g_TwoWritersFrom = twoWritersFrom;
+    s.jg.StopJwwGaibu();
+    s.jg.S_Init();
+    s.jg.SendMem(u"hd");
+    s.jg.S_EntAllp(a1, a2, a3, -1, -1, -1, -1, a8);
+    g_TwoWritersFrom = keep;
+    return s.jg.t_Mem.Bytes();
+}
+
+TEST(ReemitTwoWriters, WriteWhatOneWriterWrites) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Store s;
+        s.jg.WidF = seed % 2 == 0;
+        s.jg.CurFont = seed % 3 == 0 ? u"G" : u"";
+        const int n = pick(0, 6000);
+        for (int i = 0; i < n; ++i) {
+            const TJwwEntAttr a = Att(pick(0, 2), pick(0, 3), pick(1, 10), pick(1, 3), pick(0, 6) == 0 ? pick(1, 31) : 0,
+                                      pick(0, 2));
+            switch (pick(0, 9)) {
+                case 0: s.Circle(a, i, 0, pick(0, 3)); break;
+                case 1: s.Arc(a, i, 0, 2, pick(0, 1)); break;
+                case 2: s.Text(a, pick(0, 10), pick(0, 5) == 0 ? u" " : u"t", pick(1, 3), 3).fo = pick(0, 1) ? u"F" : u"H"; break;
+                case 3: s.Point(a, i, 1); break;
+                case 4: s.Dim(a, Att(pick(0, 1), 1, pick(1, 9)), u"d"); break;
+                case 5: s.Solid2(a, pick(0, 3)); break;
+                case 6: s.Solid3(a, pick(0, 3)); break;
+                case 7: s.Block(); break;
+                default: s.Line(a, pick(0, 9), 0, pick(0, 9), 1, pick(0, 3) == 0 ? pick(1, 40) : 0); break;
+            }
+        }
+        const int a1 = pick(0, 3) == 0 ? pick(0, 15) : -1, a3 = pick(0, 3) == 0 ? pick(1, 10) : -1;
+        const int a8 = pick(0, 100);
+        const std::string one = BytesWith(s, INT_MAX, a1, -1, a3, a8);
+        EXPECT_EQ(BytesWith(s, 0, a1, -1, a3, a8), one);
+    }
+}
+
+// The second writer starts from its own defaults a little before the back part. Here the only
+// text stands far before that, so its font is one the second writer never writes: the states
+// never meet and the first writer writes the back part itself, just the same.
+TEST(ReemitTwoWriters, StatesThatNeverMeetLeaveTheBackPartToTheFirstWriter) {
+    Store s;
+    s.Text(Att(0, 0, 2), 0, u"first", 2, 2).fo = u"Only";
+    for (int i = 0; i < 30000; ++i) s.Line(Att(0, i / 1000 % 2, i % 3 + 1), i, 0, i + 1, 0);
+    const std::string one = BytesWith(s, INT_MAX, -1, -1, -1, 0);
+    EXPECT_EQ(BytesWith(s, 0, -1, -1, -1, 0), one);
+}
+
+TEST(ReemitTwoWriters, AbortInTheFrontPartEndsAsWithOneWriter) {
+    Store s;
+    for (int i = 0; i < 5000; ++i) s.Line(Att(0, i / 700 % 3, i % 3 + 1), i, 0, i + 1, 0);
+    s.jg.CurLay = 2;
+    std::string bytes[2];
+    for (int w = 0; w < 2; ++w) {
+        int asked = 0;
+        s.jg.abort = [&] { return ++asked == 10; };
+        bytes[w] = BytesWith(s, w == 0 ? INT_MAX : 0, -1, -1, -1, 0);
+        EXPECT_EQ(asked, 10);
+    }
+    EXPECT_EQ(bytes[1], bytes[0]);
+    EXPECT_EQ(bytes[1], "ly2\r\n");
+}

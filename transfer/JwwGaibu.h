@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "MyFunc.h"
@@ -182,6 +183,8 @@ public:
     // Takes over storage's memory for the lines to come, when the buffer is empty and storage
     // has more room than it (storage is left empty).
     void Recycle(std::string&& storage);
+    // Appends the lines of other from line from on (other has the same encoding).
+    void AppendLines(const TOutBuffer& other, int from);
     const std::string& Bytes() const { return bytes_; }
 
 private:
@@ -192,6 +195,10 @@ private:
 };
 
 struct TTextFile;                    // helpers/TextFile.h
+
+// Drawings of at least this many entities are written back by two writers on two threads,
+// each into its own buffer. Tests lower it to take that path.
+extern int g_TwoWritersFrom;
 
 // Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
 // numbers on a second thread while they are read. Tests lower it to take that path.
@@ -410,6 +417,17 @@ private:
     // Colour and line-type index mappings.
     int ColNo(int a) const;
     int LtpNo(int a) const;
+
+    // Re-emission of a large drawing on two threads: a second writer, made by
+    // S_EntFirstPassTwoWriters, emits the back part of this store into its own buffer.
+    const TJGdata* src_ = this;          // the store whose entities the emitters write
+    struct TOverrides { int a1, a2, a3, a4, a5, a6, a7, a8; };
+    using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
+    // The first pass of S_EntAllp: every entity but curve lines, whose positions are gathered.
+    void S_EntFirst(int i, const TOverrides& o, TCurveLines& curves);
+    bool S_EntFirstPass(int from, int to, const TOverrides& o, TCurveLines& curves);  // false: aborted
+    bool S_EntFirstPassTwoWriters(const TOverrides& o, TCurveLines& curves);
+    void CopyWriterContext(const TJGdata& from);   // what the writer falls back to or encodes by
 
     // Re-emission: one emitter per kind.
     void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind

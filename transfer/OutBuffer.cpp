@@ -55,6 +55,22 @@ void TOutBuffer::Recycle(std::string&& storage) {
     std::string().swap(storage);
 }
 
+void TOutBuffer::AppendLines(const TOutBuffer& other, int from) {
+    if (from < 0) from = 0;
+    if (from >= other.count_) return;
+    // Whole lines only: from the start of line from to the CR LF of the last line.
+    const size_t start = from == 0 ? 0 : other.ends_[static_cast<size_t>(from) - 1] + 2;
+    const size_t end = other.ends_[static_cast<size_t>(other.count_) - 1] + 2;
+    const size_t base = bytes_.size();
+    if (base + (end - start) > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    if (count_ == 0) utf8_ = other.utf8_;
+    bytes_.append(other.bytes_, start, end - start);
+    ends_.reserve(ends_.size() + static_cast<size_t>(other.count_ - from));
+    for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(other.count_); ++k)
+        ends_.push_back(static_cast<std::uint32_t>(base + (other.ends_[k] - start)));
+    count_ += other.count_ - from;
+}
+
 void TOutBuffer::Reserve(size_t bytes, size_t lines) {
     bytes_.reserve(bytes_.size() + bytes);
     ends_.reserve(ends_.size() + lines);

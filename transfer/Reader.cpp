@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -613,16 +614,22 @@ TRec& ReadCircularSolid(TJGdata& d, int yn, int& count, TGrowList<TRec>& list, c
 // numbers into a ring of batches, while the calling thread takes the batches in file order
 // and interprets them, so every row is still applied by one thread in the order of the file.
 // take(line) interprets a split line; usual(start) reads the line at start the usual way.
-// An exception on either thread stops both and is passed on from the calling thread.
+// An exception on either thread stops both and is passed on from the calling thread. False,
+// with nothing read, when no second thread can be started.
 class TReadAhead {
 public:
     static constexpr int BatchLines = 256;
     static constexpr int Batches = 8;
 
     template <typename Take, typename Usual>
-    static void Run(std::string_view bytes, size_t from, Take take, Usual usual) {
+    static bool Run(std::string_view bytes, size_t from, Take take, Usual usual) {
         TReadAhead r(bytes, from);
-        std::thread splitter([&r] { r.Split(); });
+        std::thread splitter;
+        try {
+            splitter = std::thread([&r] { r.Split(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
         try {
             r.Consume(take, usual);
         } catch (...) {
@@ -631,6 +638,7 @@ public:
             throw;
         }
         splitter.join();
+        return true;
     }
 
 private:
@@ -776,15 +784,15 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         return true;
     };
 
-    if (eightBit && f.bytes.size() - f.pos >= g_ReadAheadFrom && std::thread::hardware_concurrency() > 1) {
-        TReadAhead::Run(
-            f.bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
-            [&](size_t start) {
-                f.pos = start;
-                readLine();
-            });
-        f.pos = f.bytes.size();
-    } else {
+    const bool ahead = eightBit && f.bytes.size() - f.pos >= g_ReadAheadFrom &&
+                       std::thread::hardware_concurrency() > 1 &&
+                       TReadAhead::Run(
+                           f.bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
+                           [&](size_t start) {
+                               f.pos = start;
+                               readLine();
+                           });
+    if (!ahead) {
         while (readLine()) {
         }
     }

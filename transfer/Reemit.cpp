@@ -3,6 +3,10 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,7 +79,7 @@ void Reserve(TJGdata& jg, int n) {
 // Emitters, one per kind
 
 void TJGdata::S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntLine& r = EntLine[index];
+    const TJwwEntLine& r = src_->EntLine[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
     WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
 }
@@ -83,15 +87,16 @@ void TJGdata::S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid)
 // A line that may belong to a curve: "pl" opens the curve's block before its first line and
 // "#" closes it after the last, found by looking at the entry behind pos.
 bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntLine& r = EntLine[index];
+    const TJwwEntLine& r = src_->EntLine[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
     if (r.CrvNo > 0 && r.CrvNo != crv) {
         S_PLineStart();
         crv = r.CrvNo;
     }
     WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
-    const bool continues = pos >= -1 && pos + 1 <= EntN - 1 && EntNo[pos + 1].yn == 1 && crv > 0 &&
-                           EntLine[EntNo[pos + 1].no].CrvNo == crv;
+    const TJGdata& d = *src_;
+    const bool continues = pos >= -1 && pos + 1 <= d.EntN - 1 && d.EntNo[pos + 1].yn == 1 && crv > 0 &&
+                           d.EntLine[d.EntNo[pos + 1].no].CrvNo == crv;
     if (!continues) {
         if (crv > 0) S_PLineEnd();
         crv = 0;
@@ -100,20 +105,20 @@ bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int 
 }
 
 void TJGdata::S_EntCirc(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntCircle& r = EntCirc[index];
+    const TJwwEntCircle& r = src_->EntCirc[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
     WithBits(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
 }
 
 void TJGdata::S_EntArc(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntArc& r = EntArc[index];
+    const TJwwEntArc& r = src_->EntArc[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
     WithBits(*this, r.att.Attr, [&] { S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); });
 }
 
 // A text writes no "lc", "lt" or "lw": its colour is in its text type.
 void TJGdata::S_EntText(int index, int lgrp, int lay, int tcol, int mbs) {
-    const TJwwEntText& r = EntText[index];
+    const TJwwEntText& r = src_->EntText[index];
     Layer(*this, lgrp, lay, r.att);
     TextType(*this, r, tcol);
     S_Mbs(ValueOr(mbs, r.cc));
@@ -122,7 +127,7 @@ void TJGdata::S_EntText(int index, int lgrp, int lay, int tcol, int mbs) {
 }
 
 void TJGdata::S_EntPnt(int index, int lgrp, int lay, int col, int wid) {
-    const TJwwEntPnt& r = EntPnt[index];
+    const TJwwEntPnt& r = src_->EntPnt[index];
     Layer(*this, lgrp, lay, r.att);
     S_PCol(ValueOr(col, r.att.Col), 0);
     S_Wid(ValueOr(wid, r.att.Wid));
@@ -130,7 +135,7 @@ void TJGdata::S_EntPnt(int index, int lgrp, int lay, int col, int wid) {
 }
 
 void TJGdata::S_EntMark(int index, int lgrp, int lay, int col, int wid) {
-    const TJwwEntMark& r = EntMark[index];
+    const TJwwEntMark& r = src_->EntMark[index];
     Layer(*this, lgrp, lay, r.att);
     S_PCol(ValueOr(col, r.att.Col), 0);
     S_Wid(ValueOr(wid, r.att.Wid));
@@ -141,7 +146,7 @@ void TJGdata::S_EntMark(int index, int lgrp, int lay, int col, int wid) {
 // "cc" and font from its text. The reader gives bits that stand before "msg" to the line
 // part, so both parts' bits are written.
 void TJGdata::S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, int tcol, int mbs) {
-    const TJwwEntDim& r = EntDim[index];
+    const TJwwEntDim& r = src_->EntDim[index];
     Layer(*this, lgrp, lay, r.att);
     S_Col(ValueOr(col, r.lin.att.Col), 0);
     S_Ltp(ValueOr(ltp, r.lin.att.Ltp), 0);
@@ -155,7 +160,7 @@ void TJGdata::S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, 
 }
 
 void TJGdata::S_EntSld2(int index, int lgrp, int lay, int col, int scol, int wid) {
-    const TJwwEntSld2& r = EntSld2[index];
+    const TJwwEntSld2& r = src_->EntSld2[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     S_Wid(ValueOr(wid, r.att.Wid));
@@ -163,28 +168,28 @@ void TJGdata::S_EntSld2(int index, int lgrp, int lay, int col, int scol, int wid
 }
 
 void TJGdata::S_EntSld3(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSld3& r = EntSld3[index];
+    const TJwwEntSld3& r = src_->EntSld3[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     WithBits(*this, r.att.Attr, [&] { S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); });
 }
 
 void TJGdata::S_EntSld4(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSld4& r = EntSld4[index];
+    const TJwwEntSld4& r = src_->EntSld4[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     WithBits(*this, r.att.Attr, [&] { S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4); });
 }
 
 void TJGdata::S_EntSldC(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldC& r = EntSldC[index];
+    const TJwwEntSldC& r = src_->EntSldC[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     WithBits(*this, r.att.Attr, [&] { S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
 }
 
 void TJGdata::S_EntSldE(int index, int lgrp, int lay, int col, int scol, int wid) {
-    const TJwwEntSldC& r = EntSldE[index];
+    const TJwwEntSldC& r = src_->EntSldE[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     S_Wid(ValueOr(wid, r.att.Wid));
@@ -192,14 +197,14 @@ void TJGdata::S_EntSldE(int index, int lgrp, int lay, int col, int scol, int wid
 }
 
 void TJGdata::S_EntSldO(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldD& r = EntSldO[index];
+    const TJwwEntSldD& r = src_->EntSldO[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     WithBits(*this, r.att.Attr, [&] { S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
 }
 
 void TJGdata::S_EntSldG(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldD& r = EntSldG[index];
+    const TJwwEntSldD& r = src_->EntSldG[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     WithBits(*this, r.att.Attr, [&] { S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
@@ -252,36 +257,22 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
-    int crv = 0;
-    bool aborted = false;
-    std::vector<std::pair<int, int>> curveLines;   // (curve number, position), by position
-    int maxCrv = 0;
-
-    for (int i = 0; i < EntN; ++i) {
-        if (i % 100 == 0 && Aborted(abort)) {
-            aborted = true;
-            break;
-        }
-        const TJwwEntNo& e = EntNo[i];
-        if (e.yn != 1) {
-            S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
-        } else if (const int c = EntLine[e.no].CrvNo; c > 0) {
-            curveLines.emplace_back(c, i);
-            maxCrv = std::max(maxCrv, c);
-        } else {
-            S_EntLineCrv(e.no, i, crv, a1, a2, a3, a4, a5);
-        }
-    }
+    const TOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    TCurveLines curveLines;                        // (curve number, position), by position
+    const bool twoWriters = EntN >= g_TwoWritersFrom && std::thread::hardware_concurrency() > 1;
+    bool aborted = twoWriters ? !S_EntFirstPassTwoWriters(o, curveLines) : !S_EntFirstPass(0, EntN, o, curveLines);
 
     if (!aborted && !curveLines.empty()) {
         // Group by curve number, keeping file order within a curve. Curve numbers are
         // normally 1 ... number of curves, so counting is enough; sparse numbers get sorted.
         const size_t n = curveLines.size();
+        int maxCrv = 0;
+        for (const auto& cl : curveLines) maxCrv = std::max(maxCrv, cl.first);
         if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
             std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
             for (const auto& [c, p] : curveLines) ++first[c + 1];
             for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-            std::vector<std::pair<int, int>> grouped(n);
+            TCurveLines grouped(n);
             for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
             curveLines.swap(grouped);
         } else {
@@ -294,7 +285,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
                 break;
             }
             const int c = curveLines[k].first;
-            crv = 0;
+            int crv = 0;
             for (; k < n && curveLines[k].first == c; ++k) {
                 const bool last = k + 1 == n || curveLines[k + 1].first != c;
                 const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
@@ -306,4 +297,157 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (aborted) StopJwwGaibu();
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
+}
+
+// One entity of the first pass: a line that belongs to a curve is only noted. An ordinary
+// line never opens a curve, so no curve is open between two entities of this pass.
+void TJGdata::S_EntFirst(int i, const TOverrides& o, TCurveLines& curves) {
+    const TJwwEntNo& e = src_->EntNo[i];
+    if (e.yn != 1) {
+        S_EntOne(e, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7, o.a8);
+    } else if (const int c = src_->EntLine[e.no].CrvNo; c > 0) {
+        curves.emplace_back(c, i);
+    } else {
+        int crv = 0;
+        S_EntLineCrv(e.no, i, crv, o.a1, o.a2, o.a3, o.a4, o.a5);
+    }
+}
+
+// Entities from ... to - 1; the abort question is asked at every hundredth position.
+bool TJGdata::S_EntFirstPass(int from, int to, const TOverrides& o, TCurveLines& curves) {
+    for (int i = from; i < to; ++i) {
+        if (i % 100 == 0 && Aborted(abort)) return false;
+        S_EntFirst(i, o, curves);
+    }
+    return true;
+}
+
+void TJGdata::CopyWriterContext(const TJGdata& from) {
+    MojiCode = from.MojiCode;
+    WidF = from.WidF;
+    CurLGrp = from.CurLGrp;
+    CurLay = from.CurLay;
+    CurCol = from.CurCol;
+    CurLtp = from.CurLtp;
+    CurWid = from.CurWid;
+    CurMjs = from.CurMjs;
+    CurMjsW = from.CurMjsW;
+    CurMjsH = from.CurMjsH;
+    CurMjsD = from.CurMjsD;
+    CurMjsC = from.CurMjsC;
+    CurFont = from.CurFont;
+}
+
+int g_TwoWritersFrom = 100000;
+
+namespace {
+
+// The working attributes by which the writer decides what to write: two writers in equal
+// states write the same lines for the same entities from then on.
+struct TWriterState {
+    bool flags[10];
+    int lgrp, lay, col, ltp, wid, mjs, mjsC, mbs, ptCol, slCol;
+    double mjsW, mjsH, mjsD;
+    UnicodeString font;
+
+    explicit TWriterState(const TJGdata& d)
+        : flags{d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid,
+                d.w_FlgMjs, d.w_FlgMbs, d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol},
+          lgrp(d.w_LGrp), lay(d.w_Lay), col(d.w_Col), ltp(d.w_Ltp), wid(d.w_Wid), mjs(d.w_Mjs),
+          mjsC(d.w_MjsC), mbs(d.w_Mbs), ptCol(d.w_PtCol), slCol(d.w_SlCol), mjsW(d.w_MjsW),
+          mjsH(d.w_MjsH), mjsD(d.w_MjsD), font(d.w_Font) {}
+    bool operator==(const TWriterState&) const = default;
+
+    // Puts this state into d's working attributes.
+    void Into(TJGdata& d) const {
+        d.w_FlgLGrp = flags[0], d.w_FlgLay = flags[1], d.w_FlgCol = flags[2], d.w_FlgLtp = flags[3];
+        d.w_FlgWid = flags[4], d.w_FlgMjs = flags[5], d.w_FlgMbs = flags[6], d.w_FlgFont = flags[7];
+        d.w_FlgPCol = flags[8], d.w_FlgSCol = flags[9];
+        d.w_LGrp = lgrp, d.w_Lay = lay, d.w_Col = col, d.w_Ltp = ltp, d.w_Wid = wid, d.w_Mjs = mjs;
+        d.w_MjsC = mjsC, d.w_Mbs = mbs, d.w_PtCol = ptCol, d.w_SlCol = slCol;
+        d.w_MjsW = mjsW, d.w_MjsH = mjsH, d.w_MjsD = mjsD;
+        d.w_Font = font;
+    }
+};
+
+// Where the second writer stood before an entity: its state and its number of lines.
+struct TMark {
+    TWriterState state;
+    int lines;
+};
+
+}  // namespace
+
+// The first pass on two threads. This writer emits the front part; a second writer on
+// another thread emits the back part into its own buffer, starting a little earlier so that
+// its working attributes are likely those this writer will have, and noting them before each
+// of its first entities. Once this writer reaches the back part, it goes on entity by entity
+// until its state equals the second writer's noted one; from there both write the same
+// lines, so the second writer's lines are taken over. Without such a point within the noted
+// entities, this writer emits the rest itself. Either way the lines are exactly those of one
+// writer alone.
+bool TJGdata::S_EntFirstPassTwoWriters(const TOverrides& o, TCurveLines& curves) {
+    constexpr int Warm = 2000, Marks = 8192;
+    const int n = src_->EntN;
+    const int split = n / 2;
+
+    TJGdata back;
+    back.src_ = src_;
+    back.CopyWriterContext(*this);
+    back.abort = nullptr;
+    Reserve(back, n - split + Warm);
+    TCurveLines backCurves;
+    std::vector<TMark> marks;
+    marks.reserve(Marks);
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+
+    std::thread second;
+    const auto backPart = [&] {
+        try {
+            TCurveLines warmCurves;
+            for (int i = std::max(0, split - Warm); i < split; ++i) back.S_EntFirst(i, o, warmCurves);
+            back.t_Mem.Clear();
+            for (int i = split; i < n; ++i) {
+                if (i % 100 == 0 && stop.load(std::memory_order_relaxed)) return;
+                if (i - split < Marks) marks.push_back({TWriterState(back), back.t_MemN});
+                back.S_EntFirst(i, o, backCurves);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    try {
+        second = std::thread(backPart);
+    } catch (const std::system_error&) {
+        return S_EntFirstPass(0, n, o, curves);      // no second thread to be had: one writer
+    }
+    // The second thread is stopped and joined on every way out, an exception included.
+    struct TJoin {
+        std::thread& t;
+        std::atomic<bool>& stop;
+        ~TJoin() {
+            stop.store(true);
+            if (t.joinable()) t.join();
+        }
+    } join{second, stop};
+
+    if (!S_EntFirstPass(0, split, o, curves)) return false;
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+
+    for (int i = split; i < n; ++i) {
+        const int k = i - split;
+        if (k < static_cast<int>(marks.size()) && TWriterState(*this) == marks[static_cast<size_t>(k)].state) {
+            // Its lines from here on, and where it ended up.
+            t_Mem.AppendLines(back.t_Mem, marks[static_cast<size_t>(k)].lines);
+            TWriterState(back).Into(*this);
+            for (const auto& cl : backCurves)
+                if (cl.second >= i) curves.push_back(cl);
+            return true;
+        }
+        if (i % 100 == 0 && Aborted(abort)) return false;
+        S_EntFirst(i, o, curves);
+    }
+    return true;
 }
