@@ -442,3 +442,21 @@ TEST(ReemitTwoWriters, AbortInTheFrontPartEndsAsWithOneWriter) {
     EXPECT_EQ(bytes[1], bytes[0]);
     EXPECT_EQ(bytes[1], "ly2\r\n");
 }
+
+TEST(ReemitTwoWriters, CurvesAndAnAbortAmongThemWriteAsOneWriter) {
+    Store s;
+    for (int i = 0; i < 3000; ++i) s.Line(Att(i / 300 % 2, i / 40 % 4, i % 5 + 1), i, 0, i + 1, 0, i % 4 == 0 ? 0 : i / 3 + 1);
+    for (int stopAt : {0, 45, 400}) {                // never; in the first pass; among the curves
+        SCOPED_TRACE(stopAt);
+        std::string bytes[2];
+        int asked[2] = {};
+        for (int w = 0; w < 2; ++w) {
+            s.jg.abort = [&, w] { return ++asked[w] == stopAt; };
+            bytes[w] = BytesWith(s, w == 0 ? INT_MAX : 0, -1, -1, -1, 0);
+        }
+        EXPECT_EQ(bytes[1], bytes[0]);
+        if (stopAt > 0) {
+            EXPECT_EQ(asked[1], stopAt);
+        }
+    }
+}

@@ -418,15 +418,18 @@ private:
     int ColNo(int a) const;
     int LtpNo(int a) const;
 
-    // Re-emission of a large drawing on two threads: a second writer, made by
-    // S_EntFirstPassTwoWriters, emits the back part of this store into its own buffer.
+    // Re-emission of a large drawing on two threads: a second writer, made by S_Pass, emits the
+    // back part of a pass from this store into its own buffer.
     const TJGdata* src_ = this;          // the store whose entities the emitters write
     struct TOverrides { int a1, a2, a3, a4, a5, a6, a7, a8; };
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
     // The first pass of S_EntAllp: every entity but curve lines, whose positions are gathered.
     void S_EntFirst(int i, const TOverrides& o, TCurveLines& curves);
-    bool S_EntFirstPass(int from, int to, const TOverrides& o, TCurveLines& curves);  // false: aborted
-    bool S_EntFirstPassTwoWriters(const TOverrides& o, TCurveLines& curves);
+    // Steps 0 ... count - 1 of a pass, step(writer, k, curves) writing step k through the writer
+    // it is given; ask(k) tells whether the abort question comes before step k. warm: how many
+    // steps ahead of its part a second writer starts. False when aborted.
+    template <typename Step, typename Ask>
+    bool S_Pass(int count, int warm, Step step, Ask ask, TCurveLines& curves);
     void CopyWriterContext(const TJGdata& from);   // what the writer falls back to or encodes by
 
     // Re-emission: one emitter per kind.

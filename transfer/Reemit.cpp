@@ -259,8 +259,9 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (Zusun) SendMem(u"bz");
     const TOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     TCurveLines curveLines;                        // (curve number, position), by position
-    const bool twoWriters = EntN >= g_TwoWritersFrom && std::thread::hardware_concurrency() > 1;
-    bool aborted = twoWriters ? !S_EntFirstPassTwoWriters(o, curveLines) : !S_EntFirstPass(0, EntN, o, curveLines);
+    bool aborted = !S_Pass(
+        EntN, 2000, [&o](TJGdata& w, int i, TCurveLines& curves) { w.S_EntFirst(i, o, curves); },
+        [](int i) { return i % 100 == 0; }, curveLines);
 
     if (!aborted && !curveLines.empty()) {
         // Group by curve number, keeping file order within a curve. Curve numbers are
@@ -279,19 +280,21 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             std::sort(curveLines.begin(), curveLines.end());
         }
 
-        for (size_t k = 0; k < n && !aborted;) {
-            if (Aborted(abort)) {
-                aborted = true;
-                break;
-            }
-            const int c = curveLines[k].first;
+        // One step per curve: its lines between "pl" and "#", the abort question before each.
+        std::vector<size_t> starts;
+        for (size_t k = 0; k < n; ++k)
+            if (k == 0 || curveLines[k].first != curveLines[k - 1].first) starts.push_back(k);
+        starts.push_back(n);
+        const auto curve = [&](TJGdata& w, int c, TCurveLines&) {
+            const size_t end = starts[static_cast<size_t>(c) + 1];
             int crv = 0;
-            for (; k < n && curveLines[k].first == c; ++k) {
-                const bool last = k + 1 == n || curveLines[k + 1].first != c;
-                const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
-                S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
+            for (size_t k = starts[static_cast<size_t>(c)]; k < end; ++k) {
+                const int pos = k + 1 == end ? EntN + 1 : curveLines[k + 1].second - 1;
+                w.S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
             }
-        }
+        };
+        TCurveLines none;
+        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, 16, curve, [](int) { return true; }, none);
     }
 
     if (aborted) StopJwwGaibu();
@@ -311,15 +314,6 @@ void TJGdata::S_EntFirst(int i, const TOverrides& o, TCurveLines& curves) {
         int crv = 0;
         S_EntLineCrv(e.no, i, crv, o.a1, o.a2, o.a3, o.a4, o.a5);
     }
-}
-
-// Entities from ... to - 1; the abort question is asked at every hundredth position.
-bool TJGdata::S_EntFirstPass(int from, int to, const TOverrides& o, TCurveLines& curves) {
-    for (int i = from; i < to; ++i) {
-        if (i % 100 == 0 && Aborted(abort)) return false;
-        S_EntFirst(i, o, curves);
-    }
-    return true;
 }
 
 void TJGdata::CopyWriterContext(const TJGdata& from) {
@@ -378,49 +372,57 @@ struct TMark {
 
 }  // namespace
 
-// The first pass on two threads. This writer emits the front part; a second writer on
-// another thread emits the back part into its own buffer, starting a little earlier so that
-// its working attributes are likely those this writer will have, and noting them before each
-// of its first entities. Once this writer reaches the back part, it goes on entity by entity
-// until its state equals the second writer's noted one; from there both write the same
-// lines, so the second writer's lines are taken over. Without such a point within the noted
-// entities, this writer emits the rest itself. Either way the lines are exactly those of one
-// writer alone.
-bool TJGdata::S_EntFirstPassTwoWriters(const TOverrides& o, TCurveLines& curves) {
-    constexpr int Warm = 2000, Marks = 8192;
-    const int n = src_->EntN;
-    const int split = n / 2;
+// A pass on one writer, or for a large drawing on two threads. This writer takes the front
+// part; a second writer on another thread takes the back part into its own buffer, starting
+// from this writer's state warm steps earlier so that its working attributes are likely those
+// this writer will have,
+// and noting them before each of its first steps. Once this writer reaches the back part, it
+// goes on step by step until its state equals the second writer's noted one; from there both
+// write the same lines, so the second writer's lines are taken over. Without such a point
+// within the noted steps, this writer does the rest itself. Either way the lines are exactly
+// those of one writer alone. The abort question is asked by this writer only.
+template <typename Step, typename Ask>
+bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, TCurveLines& curves) {
+    const auto alone = [&](int from) {
+        for (int k = from; k < count; ++k) {
+            if (ask(k) && Aborted(abort)) return false;
+            step(*this, k, curves);
+        }
+        return true;
+    };
+    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return alone(0);
 
+    constexpr int Marks = 8192;
+    const int split = count / 2;
     TJGdata back;
     back.src_ = src_;
     back.CopyWriterContext(*this);
+    TWriterState(*this).Into(back);                 // attributes no step of this pass may touch
     back.abort = nullptr;
-    Reserve(back, n - split + Warm);
     TCurveLines backCurves;
     std::vector<TMark> marks;
     marks.reserve(Marks);
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
-
-    std::thread second;
     const auto backPart = [&] {
         try {
             TCurveLines warmCurves;
-            for (int i = std::max(0, split - Warm); i < split; ++i) back.S_EntFirst(i, o, warmCurves);
+            for (int k = std::max(0, split - warm); k < split; ++k) step(back, k, warmCurves);
             back.t_Mem.Clear();
-            for (int i = split; i < n; ++i) {
-                if (i % 100 == 0 && stop.load(std::memory_order_relaxed)) return;
-                if (i - split < Marks) marks.push_back({TWriterState(back), back.t_MemN});
-                back.S_EntFirst(i, o, backCurves);
+            for (int k = split; k < count; ++k) {
+                if (k % 100 == 0 && stop.load(std::memory_order_relaxed)) return;
+                if (k - split < Marks) marks.push_back({TWriterState(back), back.t_MemN});
+                step(back, k, backCurves);
             }
         } catch (...) {
             failure = std::current_exception();
         }
     };
+    std::thread second;
     try {
         second = std::thread(backPart);
     } catch (const std::system_error&) {
-        return S_EntFirstPass(0, n, o, curves);      // no second thread to be had: one writer
+        return alone(0);                             // no second thread to be had: one writer
     }
     // The second thread is stopped and joined on every way out, an exception included.
     struct TJoin {
@@ -432,22 +434,25 @@ bool TJGdata::S_EntFirstPassTwoWriters(const TOverrides& o, TCurveLines& curves)
         }
     } join{second, stop};
 
-    if (!S_EntFirstPass(0, split, o, curves)) return false;
+    for (int k = 0; k < split; ++k) {
+        if (ask(k) && Aborted(abort)) return false;
+        step(*this, k, curves);
+    }
     second.join();
     if (failure) std::rethrow_exception(failure);
 
-    for (int i = split; i < n; ++i) {
-        const int k = i - split;
-        if (k < static_cast<int>(marks.size()) && TWriterState(*this) == marks[static_cast<size_t>(k)].state) {
+    for (int k = split; k < count; ++k) {
+        const size_t m = static_cast<size_t>(k - split);
+        if (m < marks.size() && TWriterState(*this) == marks[m].state) {
             // Its lines from here on, and where it ended up.
-            t_Mem.AppendLines(back.t_Mem, marks[static_cast<size_t>(k)].lines);
+            t_Mem.AppendLines(back.t_Mem, marks[m].lines);
             TWriterState(back).Into(*this);
             for (const auto& cl : backCurves)
-                if (cl.second >= i) curves.push_back(cl);
+                if (cl.second >= k) curves.push_back(cl);
             return true;
         }
-        if (i % 100 == 0 && Aborted(abort)) return false;
-        S_EntFirst(i, o, curves);
+        if (ask(k) && Aborted(abort)) return false;
+        step(*this, k, curves);
     }
     return true;
 }
