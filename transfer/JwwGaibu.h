@@ -427,9 +427,10 @@ private:
     void S_EntFirst(int i, const TOverrides& o, TCurveLines& curves);
     // Steps 0 ... count - 1 of a pass, step(writer, k, curves) writing step k through the writer
     // it is given; ask(k) tells whether the abort question comes before step k. warm: how many
-    // steps ahead of its part a second writer starts. False when aborted.
-    template <typename Step, typename Ask>
-    bool S_Pass(int count, int warm, Step step, Ask ask, TCurveLines& curves);
+    // steps ahead of its part a second writer starts; room(k): for how many entities a second
+    // writer that starts at step k reserves room. False when aborted.
+    template <typename Step, typename Ask, typename Room>
+    bool S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves);
     void CopyWriterContext(const TJGdata& from);   // what the writer falls back to or encodes by
 
     // Re-emission: one emitter per kind.

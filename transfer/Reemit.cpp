@@ -69,8 +69,9 @@ bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
 // Room for the lines of n entities, so that the buffer of a large drawing is never copied while
 // it grows: a drawing takes about 70 bytes and 2.5 lines per entity, attribute lines included;
 // the room is generous, since what is reserved but never written costs no memory.
+constexpr size_t kRoomPerEntity = 96;
 void Reserve(TJGdata& jg, int n) {
-    jg.t_Mem.Reserve(static_cast<size_t>(n) * 96 + 64, static_cast<size_t>(n) * 3 + 8);
+    jg.t_Mem.Reserve(static_cast<size_t>(n) * kRoomPerEntity + 64, static_cast<size_t>(n) * 3 + 8);
 }
 
 }  // namespace
@@ -259,9 +260,10 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (Zusun) SendMem(u"bz");
     const TOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     TCurveLines curveLines;                        // (curve number, position), by position
+    constexpr int Warm = 2000;
     bool aborted = !S_Pass(
-        EntN, 2000, [&o](TJGdata& w, int i, TCurveLines& curves) { w.S_EntFirst(i, o, curves); },
-        [](int i) { return i % 100 == 0; }, curveLines);
+        EntN, Warm, [&o](TJGdata& w, int i, TCurveLines& curves) { w.S_EntFirst(i, o, curves); },
+        [](int i) { return i % 100 == 0; }, [this](int i) { return EntN - i + Warm; }, curveLines);
 
     if (!aborted && !curveLines.empty()) {
         // Group by curve number, keeping file order within a curve. Curve numbers are
@@ -294,7 +296,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             }
         };
         TCurveLines none;
-        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, 16, curve, [](int) { return true; }, none);
+        const auto room = [&](int c) { return static_cast<int>(n - starts[static_cast<size_t>(std::max(0, c - 16))]); };
+        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, 16, curve, [](int) { return true; }, room, none);
     }
 
     if (aborted) StopJwwGaibu();
@@ -381,8 +384,8 @@ struct TMark {
 // write the same lines, so the second writer's lines are taken over. Without such a point
 // within the noted steps, this writer does the rest itself. Either way the lines are exactly
 // those of one writer alone. The abort question is asked by this writer only.
-template <typename Step, typename Ask>
-bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, TCurveLines& curves) {
+template <typename Step, typename Ask, typename Room>
+bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves) {
     const auto alone = [&](int from) {
         for (int k = from; k < count; ++k) {
             if (ask(k) && Aborted(abort)) return false;
@@ -393,12 +396,16 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, TCurveLines& curve
     if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return alone(0);
 
     constexpr int Marks = 8192;
-    const int split = count / 2;
+    // The second writer takes the last third: its buffer is memory on top of what one writer
+    // needs, and a third keeps the peak well within three times the file while still taking a
+    // third of the work off this writer.
+    const int split = count - count / 3;
     TJGdata back;
     back.src_ = src_;
     back.CopyWriterContext(*this);
     TWriterState(*this).Into(back);                 // attributes no step of this pass may touch
     back.abort = nullptr;
+    Reserve(back, room(split));
     TCurveLines backCurves;
     std::vector<TMark> marks;
     marks.reserve(Marks);
