@@ -103,9 +103,9 @@ struct TTokens {
     }
 };
 
-// One pass over a line of an 8-bit file at pos: finds its end and splits it into tokens as
-// TTokens::Split does, straight from the file's bytes. Returns false, with pos unchanged, when
-// the line holds a byte above 0x7F: such a line is decoded first and split as UTF-16.
+// ASCII lines of 8-bit files are split straight from the file's bytes, in one pass that finds
+// the line's end and its tokens as TTokens::Split does; a line with a byte above 0x7F is
+// decoded first and split as UTF-16.
 //
 // Token bytes are skipped eight at a time: a word without a blank, tab, line end, control
 // character, '"', '=' or high byte holds nothing but token. The lowest flagged byte of the

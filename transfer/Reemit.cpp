@@ -295,9 +295,13 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
                 w.S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
             }
         };
+        constexpr int WarmCurves = 16;
+        const auto room = [&](int c) {                   // the curve lines from c - WarmCurves on
+            return static_cast<int>(n - starts[static_cast<size_t>(std::max(0, c - WarmCurves))]);
+        };
         TCurveLines none;
-        const auto room = [&](int c) { return static_cast<int>(n - starts[static_cast<size_t>(std::max(0, c - 16))]); };
-        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, 16, curve, [](int) { return true; }, room, none);
+        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, WarmCurves, curve, [](int) { return true; },
+                          room, none);
     }
 
     if (aborted) StopJwwGaibu();
@@ -376,24 +380,24 @@ struct TMark {
 }  // namespace
 
 // A pass on one writer, or for a large drawing on two threads. This writer takes the front
-// part; a second writer on another thread takes the back part into its own buffer, starting
-// from this writer's state warm steps earlier so that its working attributes are likely those
-// this writer will have,
-// and noting them before each of its first steps. Once this writer reaches the back part, it
+// part; a second writer on another thread takes the back part into its own buffer. It starts
+// from this writer's state, warm steps before its part, so that its working attributes are
+// likely those this writer will have there, and notes them before each of its first steps.
+// Once this writer reaches the back part, it
 // goes on step by step until its state equals the second writer's noted one; from there both
 // write the same lines, so the second writer's lines are taken over. Without such a point
 // within the noted steps, this writer does the rest itself. Either way the lines are exactly
 // those of one writer alone. The abort question is asked by this writer only.
 template <typename Step, typename Ask, typename Room>
 bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves) {
-    const auto alone = [&](int from) {
-        for (int k = from; k < count; ++k) {
+    const auto alone = [&] {
+        for (int k = 0; k < count; ++k) {
             if (ask(k) && Aborted(abort)) return false;
             step(*this, k, curves);
         }
         return true;
     };
-    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return alone(0);
+    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return alone();
 
     constexpr int Marks = 8192;
     // The second writer takes the last third: its buffer is memory on top of what one writer
@@ -403,7 +407,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
     TJGdata back;
     back.src_ = src_;
     back.CopyWriterContext(*this);
-    TWriterState(*this).Into(back);                 // attributes no step of this pass may touch
+    TWriterState(*this).Into(back);                 // from where this writer stands now
     back.abort = nullptr;
     Reserve(back, room(split));
     TCurveLines backCurves;
@@ -429,7 +433,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
     try {
         second = std::thread(backPart);
     } catch (const std::system_error&) {
-        return alone(0);                             // no second thread to be had: one writer
+        return alone();                              // no second thread to be had: one writer
     }
     // The second thread is stopped and joined on every way out, an exception included.
     struct TJoin {
@@ -454,6 +458,8 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
             // Its lines from here on, and where it ended up.
             t_Mem.AppendLines(back.t_Mem, marks[m].lines);
             TWriterState(back).Into(*this);
+            // Curve lines it noted (the first pass's steps are positions); those before k
+            // this writer has noted itself.
             for (const auto& cl : backCurves)
                 if (cl.second >= k) curves.push_back(cl);
             return true;
