@@ -289,6 +289,37 @@ TEST_F(Writer, TruncateDropsTrailingLinesOnly) {
     EXPECT_EQ(jg.t_Mem.Bytes(), closed);
 }
 
+// The memory of the file read is taken over only by an empty buffer, and none of its bytes
+// show; lines taken from a second buffer follow with their ends in place.
+TEST(OutBuffer, RecycledMemoryAndLinesFromAnotherBuffer) {
+    auto storage = [] {
+        std::string s(5000, 'x');
+        s.reserve(20000);
+        return s;
+    };
+    TOutBuffer full;
+    full.Add(u"kept");
+    std::string used = storage();
+    full.Recycle(std::move(used));
+    EXPECT_EQ(full.Bytes(), "kept\r\n");
+    EXPECT_EQ(used.size(), 5000u);                 // not taken
+
+    TOutBuffer empty, other;
+    std::string taken = storage();
+    empty.Recycle(std::move(taken));
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(empty.Bytes().empty());
+    empty.Add(u"a");
+    for (const char16_t* l : {u"skip", u"b", u"cc"}) other.Add(l);
+    empty.AppendLines(other, 1);
+    empty.Add(u"d");
+    EXPECT_EQ(empty.Bytes(), "a\r\nb\r\ncc\r\nd\r\n");
+    ASSERT_EQ(empty.Count(), 4);
+    EXPECT_EQ(empty[2], u"cc");
+    empty.Truncate(2);
+    EXPECT_EQ(empty.Bytes(), "a\r\nb\r\n");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saving
 
