@@ -29,24 +29,11 @@ void Decode16Append(UnicodeString& out, std::string_view bytes, bool le) {
     if (i < n) out.push_back(kReplacementChar);
 }
 
-// Splits off the next line of an 8-bit text at pos; CR and LF bytes never occur inside a
-// character of CP932 or UTF-8. ascii tells whether every byte of the line is below 0x80.
-std::string_view NextLine8(TTextFile& f, bool& ascii) {
-    const std::string& b = f.bytes;
-    const size_t n = b.size();
-    const size_t start = f.pos;
-    size_t i = start;
-    unsigned high = 0;
-    for (; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(b[i]);
-        if (c == '\r' || c == '\n') break;
-        high |= c;
-    }
-    ascii = (high & 0x80) == 0;
-    std::string_view line(b.data() + start, i - start);
-    if (i < n && b[i] == '\r' && i + 1 < n && b[i + 1] == '\n') f.pos = i + 2;
-    else f.pos = i < n ? i + 1 : n;
-    return line;
+// Splits off the next line of an 8-bit text at pos.
+std::string_view NextLine8(TTextFile& f) {
+    const size_t start = f.pos, end = LineEnd8(f.bytes, start);
+    f.pos = NextLineStart8(f.bytes, end);
+    return std::string_view(f.bytes).substr(start, end - start);
 }
 
 // Splits off and decodes the next line of a UTF-16 text at pos; line ends are whole code units.
@@ -103,27 +90,19 @@ bool NextLine(TTextFile& f, UnicodeString& line) {
         NextLine16(f, line);
         return true;
     }
-    bool ascii = false;
-    DecodeAppend(line, NextLine8(f, ascii), f.enc);
+    DecodeAppend(line, NextLine8(f), f.enc);
     return true;
 }
 
-int NextLineRaw(TTextFile& f, std::string_view& raw, UnicodeString& line) {
-    if (f.pos >= f.bytes.size()) return 0;
-    if (Is16(f.enc)) {
-        line.clear();
-        NextLine16(f, line);
-        return 2;
-    }
-    bool ascii = false;
-    const std::string_view bytes = NextLine8(f, ascii);
-    if (ascii) {
-        raw = bytes;
-        return 1;
-    }
-    line.clear();
-    DecodeAppend(line, bytes, f.enc);
-    return 2;
+size_t LineEnd8(std::string_view bytes, size_t pos) {
+    while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n') ++pos;
+    return pos;
+}
+
+size_t NextLineStart8(std::string_view bytes, size_t lineEnd) {
+    const size_t n = bytes.size();
+    if (lineEnd >= n) return n;
+    return lineEnd + ((bytes[lineEnd] == '\r' && lineEnd + 1 < n && bytes[lineEnd + 1] == '\n') ? 2 : 1);
 }
 
 bool LoadTextLines(const UnicodeString& path, std::vector<UnicodeString>& lines) {

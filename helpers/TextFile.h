@@ -26,10 +26,12 @@ void OpenTextBytes(std::string bytes, TTextFile& f);
 // Decodes the next line (without its line end) into line; false at the end of the text.
 // A text ending in a line break has no empty line after it.
 bool NextLine(TTextFile& f, UnicodeString& line);
-// Same, but gives the raw bytes of the line when the file is in an 8-bit encoding whose
-// line holds only ASCII bytes; returns 1 for such a raw line, 2 for a decoded line, 0 at the end.
-// (Hot path of the transfer-file reader.)
-int NextLineRaw(TTextFile& f, std::string_view& raw, UnicodeString& line);
+// Line ends of an 8-bit text (CR and LF bytes never occur inside a character of CP932 or
+// UTF-8): the position of the CR or LF that ends the line starting at pos (or the text's
+// size), and where the next line starts behind a line end (CR LF is one line end, a lone CR
+// or LF one as well).
+size_t LineEnd8(std::string_view bytes, size_t pos);
+size_t NextLineStart8(std::string_view bytes, size_t lineEnd);
 
 // Reads path whole into lines. False when it cannot be read (lines then untouched).
 bool LoadTextLines(const UnicodeString& path, std::vector<UnicodeString>& lines);

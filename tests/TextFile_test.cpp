@@ -185,58 +185,49 @@ TEST(AnsiCodePage, EveryDoubleByteCharacterReadsBackToItsCode) {
     EXPECT_EQ(Ansi(AnsiBytes(valid)), valid);
 }
 
-TEST(TextFile, NextLineRawGivesBytesOfAsciiLinesOnly) {
-    TTextFile f;
-    OpenTextBytes("hd\r\n\x83\x5C\r\nlc 1\r\n", f);
-    std::string_view raw;
-    UnicodeString line;
-    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
-    EXPECT_EQ(raw, "hd");
-    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
-    EXPECT_EQ(line, u"\u30BD");
-    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
-    EXPECT_EQ(raw, "lc 1");
-    EXPECT_EQ(NextLineRaw(f, raw, line), 0);
-
-    OpenTextBytes("\xEF\xBB\xBFok\n\xE8\x89\xB2", f);
-    ASSERT_EQ(NextLineRaw(f, raw, line), 1);
-    EXPECT_EQ(raw, "ok");
-    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
-    EXPECT_EQ(line, u"\u8272");
-
-    OpenTextBytes(std::string("\xFF\xFEh\0d\0", 6), f);              // UTF-16 is always decoded
-    ASSERT_EQ(NextLineRaw(f, raw, line), 2);
-    EXPECT_EQ(line, u"hd");
-    EXPECT_EQ(NextLineRaw(f, raw, line), 0);
+// An 8-bit line ends at its CR or LF only, never inside a character (ソ is 83 5C); CR LF is
+// one line end, a lone CR or LF one as well.
+TEST(TextFile, LineEndsOfEightBitText) {
+    const std::string_view b = "hd\r\n\x83\x5C\rlc 1\n\nend";
+    EXPECT_EQ(LineEnd8(b, 0), 2u);
+    EXPECT_EQ(NextLineStart8(b, 2), 4u);
+    EXPECT_EQ(LineEnd8(b, 4), 6u);
+    EXPECT_EQ(NextLineStart8(b, 6), 7u);
+    EXPECT_EQ(LineEnd8(b, 7), 11u);
+    EXPECT_EQ(NextLineStart8(b, 11), 12u);
+    EXPECT_EQ(LineEnd8(b, 12), 12u);                   // an empty line
+    EXPECT_EQ(LineEnd8(b, 13), b.size());              // no final line end
+    EXPECT_EQ(NextLineStart8(b, b.size()), b.size());
 }
 
-// Random text from the bytes that matter (line ends, lead and trail bytes, marks, NUL): the raw
-// walk gives the same lines as the decoding walk, and the 8-bit line count follows the breaks.
-TEST(TextFile, RawAndDecodedWalksAgreeOnRandomText) {
+// Random text from the bytes that matter (line ends, lead and trail bytes, marks, NUL): walking
+// the 8-bit line ends gives the lines the decoding walk gives, and the line count follows the
+// breaks.
+TEST(TextFile, LineEndWalkAndDecodingWalkAgreeOnRandomText) {
     const unsigned char alphabet[] = {0x0D, 0x0A, 0x5C, 0x83, 0x81, 0xFC, 0x40, 0x7F, 0xA0, 0xB1,
                                       0xEF, 0xBB, 0xBF, 0xFF, 0xFE, 0x00, 'a', 0xE8, 0x89, 0x80};
     std::mt19937 rng(932);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes(rng() % 40, '\0');
         for (char& c : bytes) c = static_cast<char>(alphabet[rng() % sizeof alphabet]);
-        TTextFile a, b;
+        TTextFile a;
         OpenTextBytes(bytes, a);
-        OpenTextBytes(bytes, b);
-        UnicodeString line, decoded;
-        std::string_view raw;
+        const bool eightBit = a.enc == TTextEnc::Ansi || a.enc == TTextEnc::Utf8;
+        size_t pos = a.pos;
+        UnicodeString line;
         int lines = 0;
         while (NextLine(a, line)) {
             ++lines;
-            const int kind = NextLineRaw(b, raw, decoded);
-            ASSERT_NE(kind, 0) << bytes;
-            if (kind == 1) {
-                ASSERT_EQ(UnicodeString(raw.begin(), raw.end()), line) << bytes;
-            } else {
-                ASSERT_EQ(decoded, line) << bytes;
-            }
+            if (!eightBit) continue;
+            ASSERT_LT(pos, bytes.size()) << bytes;
+            const size_t end = LineEnd8(bytes, pos);
+            UnicodeString decoded;
+            DecodeAppend(decoded, std::string_view(bytes).substr(pos, end - pos), a.enc);
+            ASSERT_EQ(decoded, line) << bytes;
+            pos = NextLineStart8(bytes, end);
         }
-        EXPECT_EQ(NextLineRaw(b, raw, decoded), 0);
-        if (a.enc == TTextEnc::Ansi || a.enc == TTextEnc::Utf8) {
+        if (eightBit) {
+            EXPECT_EQ(pos, bytes.size()) << bytes;
             const std::string_view body = std::string_view(bytes).substr(a.enc == TTextEnc::Utf8 ? 3 : 0);
             int breaks = 0;
             for (size_t k = 0; k < body.size(); ++k) {

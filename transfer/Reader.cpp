@@ -171,12 +171,6 @@ bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
     return true;
 }
 
-// The position behind the line end at lineEnd: CR LF is one line end; a lone CR or LF is one.
-size_t BehindLineEnd(const char* b, size_t lineEnd, size_t n) {
-    if (lineEnd >= n) return n;
-    return lineEnd + ((b[lineEnd] == '\r' && lineEnd + 1 < n && b[lineEnd + 1] == '\n') ? 2 : 1);
-}
-
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
 
 // Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
@@ -224,7 +218,7 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
         break;
     }
     t.n = count;
-    return BehindLineEnd(b, lineEnd, n);
+    return NextLineStart8(bytes, lineEnd);
 }
 
 // A line split ahead by the second thread of a large file: at most 16 tokens, and the numbers
@@ -259,9 +253,7 @@ struct TAheadLine {
         next = SplitRawLine(bytes, pos, *this);
         split = next != kNotSplit;
         if (!split) {
-            size_t lineEnd = pos;
-            while (lineEnd < bytes.size() && RawClassOf(bytes[lineEnd]) != RawLineEnd) ++lineEnd;
-            next = BehindLineEnd(bytes.data(), lineEnd, bytes.size());
+            next = NextLineStart8(bytes, LineEnd8(bytes, pos));
             return;
         }
         if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0])) return;
@@ -762,7 +754,6 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     auto narrow = std::make_unique<TTokens<char>>();
     auto wide = std::make_unique<TTokens<char16_t>>();
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
-    std::string_view raw;
     UnicodeString line;
     // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
     auto readLine = [&]() -> bool {
@@ -774,13 +765,9 @@ void TJGdata::ReadTempLines(TTextFile& f) {
                 return true;
             }
         }
-        if (NextLineRaw(f, raw, line) == 1) {
-            narrow->Split(raw);
-            ParseTokens(*narrow);
-        } else {
-            wide->Split(line);
-            ParseTokens(*wide);
-        }
+        NextLine(f, line);                             // beyond ASCII, or UTF-16: decoded first
+        wide->Split(line);
+        ParseTokens(*wide);
         return true;
     };
 

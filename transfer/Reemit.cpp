@@ -390,14 +390,15 @@ struct TMark {
 // those of one writer alone. The abort question is asked by this writer only.
 template <typename Step, typename Ask, typename Room>
 bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves) {
-    const auto alone = [&] {
-        for (int k = 0; k < count; ++k) {
+    const auto run = [&](int from, int to) {      // steps from ... to - 1 on this writer
+        for (int k = from; k < to; ++k) {
             if (ask(k) && Aborted(abort)) return false;
             step(*this, k, curves);
         }
         return true;
     };
-    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return alone();
+    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2)
+        return run(0, count);
 
     constexpr int Marks = 8192;
     // The second writer takes the last third: its buffer is memory on top of what one writer
@@ -433,7 +434,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
     try {
         second = std::thread(backPart);
     } catch (const std::system_error&) {
-        return alone();                              // no second thread to be had: one writer
+        return run(0, count);                        // no second thread to be had: one writer
     }
     // The second thread is stopped and joined on every way out, an exception included.
     struct TJoin {
@@ -445,10 +446,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
         }
     } join{second, stop};
 
-    for (int k = 0; k < split; ++k) {
-        if (ask(k) && Aborted(abort)) return false;
-        step(*this, k, curves);
-    }
+    if (!run(0, split)) return false;
     second.join();
     if (failure) std::rethrow_exception(failure);
 
