@@ -23,6 +23,11 @@ inline size_t SpareBytes(size_t size, int sparePercent) {
     return size > cap / 100 ? 0 : size * percent / 100;
 }
 
+// Tells the system that the bytes of [p, p + bytes) are no longer needed: the whole pages in
+// that range go back to it and read as anything (zeros, or the old bytes) until written again.
+// For memory the program owns and will overwrite before it reads it.
+void DiscardPages(void* p, size_t bytes);
+
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
 bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts);

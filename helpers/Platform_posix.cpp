@@ -3,9 +3,11 @@
 #include "Platform.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +148,13 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     data.resize(got);
     out = std::move(data);
     return true;
+}
+
+void DiscardPages(void* p, size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (at + page - 1) / page * page, to = (at + bytes) / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "Utf8.h"
@@ -103,6 +104,15 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     data.resize(got);
     out = std::move(data);
     return true;
+}
+
+void DiscardPages(void* p, size_t bytes) {
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    const auto page = static_cast<std::uintptr_t>(si.dwPageSize);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (at + page - 1) / page * page, to = (at + bytes) / page * page;
+    if (to > from) VirtualAlloc(reinterpret_cast<void*>(from), to - from, MEM_RESET, PAGE_READWRITE);
 }
 
 bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {

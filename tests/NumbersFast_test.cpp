@@ -246,7 +246,9 @@ TEST(NumbersFast, WritingEveryDigitCountAndEdge) {
     const double denormMax = std::nextafter(tiny, 0.0);
     for (double x : {big, std::nextafter(big, 0.0), tiny, denormMax, std::nextafter(tiny, 1.0),
                      std::numeric_limits<double>::denorm_min(), 1e-310, 1.5e-315, 9.99999999999999e-5,
-                     9.999999999999995e-5, 99999999999999.95, 999999999999999.5, 1e14, 1e15, 1311.2, 24.0}) {
+                     9.999999999999995e-5, 99999999999999.95, 999999999999999.5, 1e14, 1e15, 1311.2, 24.0,
+                     // exact ties at the 16th digit, rounded to even
+                     123456789012345.5, 123456789012344.5, 12345678901234.25, 12345678901233.75}) {
         EXPECT_EQ(Utf8(FloatToStrS(x)), Format15(x)) << Bits(x);
         EXPECT_EQ(Utf8(FloatToStrS(-x)), Format15(-x)) << Bits(x);
     }

@@ -311,13 +311,40 @@ TEST(OutBuffer, RecycledMemoryAndLinesFromAnotherBuffer) {
     EXPECT_TRUE(empty.Bytes().empty());
     empty.Add(u"a");
     for (const char16_t* l : {u"skip", u"b", u"cc"}) other.Add(l);
-    empty.AppendLines(other, 1);
+    empty.TakeLines(other, 1);
+    EXPECT_EQ(other.Count(), 0);
+    EXPECT_TRUE(other.Bytes().empty());
     empty.Add(u"d");
     EXPECT_EQ(empty.Bytes(), "a\r\nb\r\ncc\r\nd\r\n");
     ASSERT_EQ(empty.Count(), 4);
     EXPECT_EQ(empty[2], u"cc");
     empty.Truncate(2);
     EXPECT_EQ(empty.Bytes(), "a\r\nb\r\n");
+}
+
+// Room given back to the system is filled again as if it had never been used; lines taken
+// from a second buffer move over in pieces of megabytes, each given back once copied.
+TEST(OutBuffer, RoomGivenBackAndLinesTakenInPieces) {
+    TOutBuffer out;
+    std::string file(3 << 20, 'x');                 // the file read: its pages all in use
+    file.reserve(6 << 20);
+    out.Recycle(std::move(file));
+    out.Add(u"first");
+    out.DiscardRoom(0);
+    std::string want = "first\r\n";
+    TOutBuffer other;
+    for (int k = 0; k < 120000; ++k) {               // about 10 MB: three pieces and a part
+        const std::string line = "line " + std::to_string(k) + std::string(70, static_cast<char>('a' + k % 26));
+        other.Add(UnicodeString(line.begin(), line.end()));
+        if (k >= 7) want += line + "\r\n";
+    }
+    out.TakeLines(other, 7);
+    out.Add(u"last");
+    want += "last\r\n";
+    EXPECT_EQ(out.Bytes(), want);
+    EXPECT_EQ(out.Count(), 1 + (120000 - 7) + 1);
+    EXPECT_EQ(out[1], u"line 7" + UnicodeString(70, u'h'));
+    EXPECT_EQ(other.Count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -183,8 +183,13 @@ public:
     // Takes over storage's memory for the lines to come, when the buffer is empty and storage
     // has more room than it (storage is left empty).
     void Recycle(std::string&& storage);
-    // Appends the lines of other from line from on (other has the same encoding).
-    void AppendLines(const TOutBuffer& other, int from);
+    // Moves the lines of other from line from on behind these (other has the same encoding)
+    // and empties other; its memory goes back to the system as the bytes move, so the two
+    // buffers never hold them both.
+    void TakeLines(TOutBuffer& other, int from);
+    // Gives the pages of the room behind the bytes written and keep more back to the system:
+    // room that held the file read and will not be filled soon.
+    void DiscardRoom(size_t keep);
     const std::string& Bytes() const { return bytes_; }
 
 private:

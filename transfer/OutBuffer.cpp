@@ -2,9 +2,11 @@
 // so that saving writes the buffer as it stands.
 #include "JwwGaibu.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
+#include "Platform.h"
 #include "TextFile.h"
 
 namespace {
@@ -55,20 +57,34 @@ void TOutBuffer::Recycle(std::string&& storage) {
     std::string().swap(storage);
 }
 
-void TOutBuffer::AppendLines(const TOutBuffer& other, int from) {
+void TOutBuffer::TakeLines(TOutBuffer& other, int from) {
     if (from < 0) from = 0;
-    if (from >= other.count_) return;
-    // Whole lines only: from the start of line from to the CR LF of the last line.
-    const size_t start = from == 0 ? 0 : other.ends_[static_cast<size_t>(from) - 1] + 2;
-    const size_t end = other.ends_[static_cast<size_t>(other.count_) - 1] + 2;
-    const size_t base = bytes_.size();
-    if (base + (end - start) > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-    if (count_ == 0) utf8_ = other.utf8_;
-    bytes_.append(other.bytes_, start, end - start);
-    ends_.reserve(ends_.size() + static_cast<size_t>(other.count_ - from));
-    for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(other.count_); ++k)
-        ends_.push_back(static_cast<std::uint32_t>(base + (other.ends_[k] - start)));
-    count_ += other.count_ - from;
+    if (from < other.count_) {
+        // Whole lines only: from the start of line from to the CR LF of the last line.
+        const size_t start = from == 0 ? 0 : other.ends_[static_cast<size_t>(from) - 1] + 2;
+        const size_t end = other.ends_[static_cast<size_t>(other.count_) - 1] + 2;
+        const size_t base = bytes_.size();
+        if (base + (end - start) > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        if (count_ == 0) utf8_ = other.utf8_;
+        bytes_.reserve(base + (end - start));
+        ends_.reserve(ends_.size() + static_cast<size_t>(other.count_ - from));
+        // A few megabytes at a time, each given back once copied.
+        constexpr size_t Piece = size_t(4) << 20;
+        for (size_t at = start; at < end; at += Piece) {
+            const size_t n = std::min(Piece, end - at);
+            bytes_.append(other.bytes_, at, n);
+            Platform::DiscardPages(other.bytes_.data() + at, n);
+        }
+        for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(other.count_); ++k)
+            ends_.push_back(static_cast<std::uint32_t>(base + (other.ends_[k] - start)));
+        count_ += other.count_ - from;
+    }
+    other = TOutBuffer();
+}
+
+void TOutBuffer::DiscardRoom(size_t keep) {
+    const size_t from = bytes_.size() + 1 + keep;    // the string's closing zero stays
+    if (from < bytes_.capacity()) Platform::DiscardPages(bytes_.data() + from, bytes_.capacity() - from);
 }
 
 void TOutBuffer::Reserve(size_t bytes, size_t lines) {

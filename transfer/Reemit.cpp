@@ -401,10 +401,12 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
         return run(0, count);
 
     constexpr int Marks = 8192;
-    // The second writer takes the last third: its buffer is memory on top of what one writer
-    // needs, and a third keeps the peak well within three times the file while still taking a
-    // third of the work off this writer.
-    const int split = count - count / 3;
+    // Each writer takes half. The second writer's buffer is memory on top of what one writer
+    // needs; this writer's buffer still holds the pages of the file read, so the room its own
+    // half will not fill goes back to the system first, and the second writer's lines give
+    // theirs back as they move over. The peak thus stays about that of one writer.
+    const int split = count - static_cast<int>(count * 0.45);
+    t_Mem.DiscardRoom(static_cast<size_t>(std::max(0, room(0) - room(split))) * kRoomPerEntity);
     TJGdata back;
     back.src_ = src_;
     back.CopyWriterContext(*this);
@@ -454,7 +456,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
         const size_t m = static_cast<size_t>(k - split);
         if (m < marks.size() && TWriterState(*this) == marks[m].state) {
             // Its lines from here on, and where it ended up.
-            t_Mem.AppendLines(back.t_Mem, marks[m].lines);
+            t_Mem.TakeLines(back.t_Mem, marks[m].lines);
             TWriterState(back).Into(*this);
             // Curve lines it noted (the first pass's steps are positions); those before k
             // this writer has noted itself.
