@@ -1,7 +1,8 @@
 // The console front end's flow (settings, read, convert, write) in a folder, with the time of
 // each step: what t846 --dir DIR does, measured from inside.
 //
-//   t846phases DIR     prints "entities N settings MS read MS convert MS write MS"
+//   t846phases DIR     prints "entities N settings MS read MS convert MS write MS save MS"
+//                      (the save is part of the write)
 #include <cstdio>
 #include <string>
 
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     const TForm1::TTimings& t = form.Timings;
     std::string line = "entities " + StrToUtf8(IntToStrS(entities));
     for (auto [name, ms] : {std::pair{"settings", t.settings}, std::pair{"read", t.read},
-                            std::pair{"convert", t.convert}, std::pair{"write", t.write}}) {
+                            std::pair{"convert", t.convert}, std::pair{"write", t.write},
+                            std::pair{"save", t.save}}) {
         line += std::string(" ") + name + " ";
         AppendFloatS(line, RoundDigits(ms, 3, 2));
     }

@@ -1,6 +1,7 @@
 // Text, number, path and file routines shared by the whole tool. None keeps state, none throws.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ int StrToIntDef0(std::string_view s);
 double StrToFloatDef0(std::string_view s);
 void AppendIntS(std::string& out, int v);          // IntToStrS, appended as ASCII
 void AppendFloatS(std::string& out, double x);     // FloatToStrS, appended as ASCII
+// Several values so, each after a blank (the first too when blankFirst).
+void AppendFloatsS(std::string& out, std::initializer_list<double> values, bool blankFirst = true);
 
 // --- Numbers ---
 double RoundDigits(double x, int digits, int mode);

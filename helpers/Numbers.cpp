@@ -590,6 +590,23 @@ void AppendFloatS(std::string& out, double x) {
     out.resize(at + static_cast<size_t>(FormatFloat(b, x) - b));
 }
 
+void AppendFloatsS(std::string& out, std::initializer_list<double> values, bool blankFirst) {
+    // One room for the whole run: each number may write 48 bytes behind its start, which the
+    // next one then overwrites.
+    const size_t at = out.size();
+    out.resize(at + 49 * values.size());
+    char* const b = out.data() + at;
+    char* o = b;
+    bool blank = blankFirst;
+    for (double v : values) {
+        *o = ' ';
+        o += blank;
+        blank = true;
+        o = FormatFloat(o, v);
+    }
+    out.resize(at + static_cast<size_t>(o - b));
+}
+
 // Cuts |x| to digits decimal places after adding 0 (mode 0), 0.9 (mode 1) or 0.5 (other modes)
 // units of the last place. Done in extended precision, so that 0.15 (just below 0.15 as a double)
 // times 100 stays below 15 and mode 0 gives 0.14.

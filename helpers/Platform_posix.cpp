@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
@@ -114,6 +117,69 @@ const TCp932& Cp932() {
 
 namespace Platform {
 
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23      // Linux 5.14; older kernels refuse it, which costs nothing
+#endif
+
+// Files from this size on are read on two threads.
+constexpr size_t kTwoThreadsFrom = size_t(8) << 20;
+
+// Makes the pages of [p, p + bytes) present, as writing them would, without changing a byte.
+void MakePresent(char* p, size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = at / page * page;
+    ::madvise(reinterpret_cast<void*>(from), at + bytes - from, MADV_POPULATE_WRITE);
+}
+
+// Reads [from, to) of the file into p + from; the number of bytes read, short at the end of
+// the file; -1 on an error.
+ssize_t ReadRange(int fd, char* p, size_t from, size_t to) {
+    size_t at = from;
+    while (at < to) {
+        const ssize_t r = ::pread(fd, p + at, to - at, static_cast<off_t>(at));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        at += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(at - from);
+}
+
+// A large buffer is made present and filled on two threads, each taking half: a fresh page
+// costs about as much to map as to fill, and the second processor is idle at start-up. The
+// bytes read: size when the file was read whole; less when it shrank meanwhile or one half
+// could not be read, and the rest is then read the usual way; 0 when no thread was to be had.
+size_t ReadHalves(int fd, std::string& data, size_t size) {
+    const size_t half = size / 2;
+    ssize_t second = -1;
+    std::thread helper;
+    try {
+        helper = std::thread([&] { MakePresent(data.data() + half, size - half); });
+    } catch (const std::system_error&) {
+        return 0;
+    }
+    MakePresent(data.data(), half);
+    helper.join();
+    data.resize(size);                                       // present pages: a quick fill
+    helper = std::thread();
+    try {
+        helper = std::thread([&] { second = ReadRange(fd, data.data(), half, size); });
+    } catch (const std::system_error&) {
+        second = ReadRange(fd, data.data(), half, size);
+    }
+    const ssize_t first = ReadRange(fd, data.data(), 0, half);
+    if (helper.joinable()) helper.join();
+    if (first < static_cast<ssize_t>(half)) return first < 0 ? 0 : static_cast<size_t>(first);
+    return half + (second < 0 ? 0 : static_cast<size_t>(second));
+}
+
+}  // namespace
+
 bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
     if (path.empty()) return false;
     // O_NONBLOCK: a FIFO or device in place of the file must not block the open; fstat rejects it.
@@ -127,14 +193,15 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     const size_t size = static_cast<size_t>(st.st_size);
     std::string data;
     data.reserve(size + SpareBytes(size, sparePercent));
-    data.resize(size);
-    size_t got = 0;
-    char more[4096];
+    size_t got = size >= kTwoThreadsFrom ? ReadHalves(fd, data, size) : 0;
+    if (got == 0) data.resize(size);
     for (;;) {
         // The file's size is known, so the end shows in a small read behind it; only a file
         // that grew meanwhile makes the buffer grow.
+        char more[4096];
         const bool full = got == data.size();
-        const ssize_t r = full ? ::read(fd, more, sizeof more) : ::read(fd, data.data() + got, data.size() - got);
+        const ssize_t r = full ? ::pread(fd, more, sizeof more, static_cast<off_t>(got))
+                               : ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
         if (r < 0) {
             if (errno == EINTR) continue;
             ::close(fd);

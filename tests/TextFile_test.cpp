@@ -276,6 +276,22 @@ TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
     EXPECT_EQ(f.bytes.size(), 13u);
 }
 
+// Large files are read on two threads, half each: every byte lands in its place, around the
+// size from which that happens and at odd sizes, and the room asked for is there behind them.
+TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
+    TempDir dir;
+    std::mt19937_64 rnd(5);
+    for (const size_t size : {(size_t(8) << 20) - 1, size_t(8) << 20, (size_t(9) << 20) + 3}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(rnd());
+        testutil::WriteBytes(dir / "big.bin", bytes);
+        std::string got;
+        ASSERT_TRUE(Platform::ReadWholeFile(dir.File("big.bin"), got, 50)) << size;
+        EXPECT_TRUE(got == bytes) << size;
+        EXPECT_GE(got.capacity(), size + size / 2) << size;
+    }
+}
+
 #ifndef _WIN32
 #include <sys/stat.h>
 

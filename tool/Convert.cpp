@@ -102,7 +102,9 @@ bool TForm1::RunGaibuProc() {
         // the host keeps them as one curve.
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
         view.SetStatus(Form1Text::Writing);
+        const double emitted = TTimings::Now();
         saved = jg.SaveTempFile(TempFile());
+        Timings.save = TTimings::Now() - emitted;
     } catch (const std::bad_alloc&) {
         // Out of memory while the output was built: the file is replaced only as a whole, so
         // the host's file is still as it was and the host changes nothing.

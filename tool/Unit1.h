@@ -61,9 +61,10 @@ public:
     int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
 
     // How long the steps of the run took, in milliseconds (read by the benchmark): the settings
-    // file and the transfer file at start-up, the conversion, and the output (re-emission and save).
+    // file and the transfer file at start-up, the conversion, and the output (re-emission and
+    // save), of which the save alone.
     struct TTimings {
-        double settings = 0, read = 0, convert = 0, write = 0;
+        double settings = 0, read = 0, convert = 0, write = 0, save = 0;
         static double Now() {
             return std::chrono::duration<double, std::milli>(
                        std::chrono::steady_clock::now().time_since_epoch()).count();

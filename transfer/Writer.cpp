@@ -69,12 +69,7 @@ void AppendHex(std::string& out, int v) {
 }
 
 // R values, each after a blank.
-void AppendReals(std::string& out, std::initializer_list<double> values) {
-    for (double v : values) {
-        out += ' ';
-        AppendFloatS(out, v);
-    }
-}
+void AppendReals(std::string& out, std::initializer_list<double> values) { AppendFloatsS(out, values); }
 
 // Starts an output line. Lines go into the buffer in the encoding of the file being written;
 // the encoding follows MojiCode while the buffer is empty.
@@ -335,8 +330,7 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
     if (Coincide(x1, y1, x2, y2)) return;
     std::string& b = Open(*this);
-    AppendFloatS(b, x1);
-    AppendReals(b, {y1, x2, y2});
+    AppendFloatsS(b, {x1, y1, x2, y2}, false);
     t_Mem.End();
 }
 
