@@ -6,6 +6,7 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
@@ -244,9 +245,9 @@ struct TAheadLine {
     }
 
     // Splits the line at pos; on a line of coordinates (one that does not begin with a
-    // keyword) also reads every token among the first nine that can start a number, which
-    // shares the work about evenly between the two threads. What the rows do not use as a
-    // number costs a little and changes nothing.
+    // keyword) or of an entity (a keyword of two letters) also reads every token among the
+    // first nine that can start a number, which shares the work about evenly between the two
+    // threads. What the rows do not use as a number costs a little and changes nothing.
     void Take(std::string_view bytes, size_t pos) {
         start = pos;
         parsed = 0;
@@ -256,7 +257,7 @@ struct TAheadLine {
             next = NextLineStart8(bytes, LineEnd8(bytes, pos));
             return;
         }
-        if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0])) return;
+        if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0]) && t[0].size() != 2) return;
         for (int k = 0; k < n && k < Nums; ++k) {
             const char c = t[k].empty() ? '\0' : t[k][0];
             if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
@@ -646,11 +647,9 @@ private:
         size_t pos = from_;
         try {
             for (;; ++b) {
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stop_ || b < consumed_ + Batches; });
-                    if (stop_) return;
-                }
+                WaitFor([&] { return stop_.load(std::memory_order_acquire) ||
+                                     b < consumed_.load(std::memory_order_acquire) + Batches; });
+                if (stop_.load(std::memory_order_acquire)) return;
                 TAheadLine* batch = Batch(b);
                 int k = 0;
                 for (; k < BatchLines && pos < bytes_.size(); ++k) {
@@ -666,34 +665,53 @@ private:
     }
 
     void Publish(std::uint64_t b, int lines) {
+        counts_[b % Batches] = lines;
+        Set(produced_, b + 1);
+    }
+
+    // Stores v with the lock held, so that a thread about to sleep on the condition sees it
+    // either before it sleeps or through the wake-up.
+    void Set(std::atomic<std::uint64_t>& a, std::uint64_t v) {
         {
             std::lock_guard lock(mutex_);
-            counts_[b % Batches] = lines;
-            produced_ = b + 1;
+            a.store(v, std::memory_order_release);
         }
         changed_.notify_all();
+    }
+
+    // Waits until ready() holds: a few microseconds of asking first, since the other thread
+    // is mostly about to deliver and going to sleep and being woken costs far more; then
+    // asleep on the condition.
+    template <typename Ready>
+    void WaitFor(Ready ready) {
+        for (int spin = 0; spin < 2000; ++spin) {
+            if (ready()) return;
+            Pause();
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, ready);
+    }
+
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
     }
 
     template <typename Take, typename Usual>
     void Consume(Take& take, Usual& usual) {
         for (std::uint64_t b = 0;; ++b) {
-            int lines = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return produced_ > b; });
-                lines = counts_[b % Batches];
-            }
+            WaitFor([&] { return produced_.load(std::memory_order_acquire) > b; });
+            const int lines = counts_[b % Batches];
             if (lines < 0) throw std::bad_alloc();
             const TAheadLine* batch = Batch(b);
             for (int k = 0; k < lines; ++k) {
                 if (batch[k].split) take(batch[k]);
                 else usual(batch[k].start);
             }
-            {
-                std::lock_guard lock(mutex_);
-                consumed_ = b + 1;
-            }
-            changed_.notify_all();
+            Set(consumed_, b + 1);
             if (lines < BatchLines) return;
         }
     }
@@ -701,7 +719,7 @@ private:
     void Stop() {
         {
             std::lock_guard lock(mutex_);
-            stop_ = true;
+            stop_.store(true, std::memory_order_release);
         }
         changed_.notify_all();
     }
@@ -709,11 +727,14 @@ private:
     std::string_view bytes_;
     size_t from_;
     std::vector<TAheadLine> lines_;
-    std::mutex mutex_;                   // guards what follows; the batches pass with it
+    // The batches pass with the counters: a batch's lines and its count are written before
+    // produced_ is stored (release) and read after it is loaded (acquire); consumed_ hands the
+    // slot back. They change with mutex_ held, on which a waiting thread sleeps.
+    std::mutex mutex_;
     std::condition_variable changed_;
     int counts_[Batches] = {};
-    std::uint64_t produced_ = 0, consumed_ = 0;
-    bool stop_ = false;
+    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace
