@@ -2,6 +2,7 @@
 // with Windows separators); the ANSI code page is CP932, with tables built once from iconv.
 #include "Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -228,15 +229,24 @@ bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_v
     if (path.empty()) return false;
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    // The bytes go to the kernel a few megabytes at a time, and each piece is sent on to the
+    // disk at once: the disk then writes while the next piece is copied, instead of taking the
+    // whole file only at the flush.
+    constexpr size_t Piece = size_t(4) << 20;
     bool ok = true;
+    off_t at = 0;
     for (std::string_view part : parts) {
         while (ok && !part.empty()) {
-            const ssize_t w = ::write(fd, part.data(), part.size());
+            const ssize_t w = ::write(fd, part.data(), std::min(part.size(), Piece));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 ok = false;
             } else {
                 part.remove_prefix(static_cast<size_t>(w));
+#ifdef SYNC_FILE_RANGE_WRITE
+                ::sync_file_range(fd, at, w, SYNC_FILE_RANGE_WRITE);   // a hint: the flush below decides
+#endif
+                at += w;
             }
         }
     }

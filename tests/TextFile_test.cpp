@@ -318,6 +318,11 @@ TEST_F(SaveBytesAtomicTest, WritesANewFileAndReplacesAnOldOne) {
     ASSERT_TRUE(SaveBytesAtomic(dir.Dir() + u"empty.dat", "", ""));
     EXPECT_EQ(testutil::ReadBytes(dir / "empty.dat"), "");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"JWC_TEMP.TXT", "empty.dat"}));
+    // A large file goes out in pieces of megabytes: all of it, in order, behind the mark.
+    std::string big((size_t(9) << 20) + 3, '\0');
+    for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('a' + k * 7 % 26);
+    ASSERT_TRUE(SaveBytesAtomic(path, "\xEF\xBB\xBF", big));
+    EXPECT_TRUE(testutil::ReadBytes(dir / "JWC_TEMP.TXT") == "\xEF\xBB\xBF" + big);
 }
 
 TEST_F(SaveBytesAtomicTest, AFailedWriteOrRenameLeavesTheOldFileAndNoTemporaryFile) {
