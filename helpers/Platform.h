@@ -28,6 +28,9 @@ inline size_t SpareBytes(size_t size, int sparePercent) {
 // For memory the program owns and will overwrite before it reads it.
 void DiscardPages(void* p, size_t bytes);
 
+// Hands the memory the program has freed back to the system now, instead of at exit.
+void ReturnFreedMemory();
+
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
 bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts);

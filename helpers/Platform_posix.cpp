@@ -11,6 +11,9 @@
 #include <thread>
 #include <fcntl.h>
 #include <iconv.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +219,12 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     data.resize(got);
     out = std::move(data);
     return true;
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void DiscardPages(void* p, size_t bytes) {

@@ -106,6 +106,9 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     return true;
 }
 
+// The heap hands large blocks back as they are freed.
+void ReturnFreedMemory() {}
+
 void DiscardPages(void* p, size_t bytes) {
     SYSTEM_INFO si;
     GetSystemInfo(&si);

@@ -1,7 +1,10 @@
 // Layer-to-colour conversion: recolour the stored entities with the current table, then write
 // the transfer file anew for the host.
 #include <new>
+#include <system_error>
+#include <thread>
 
+#include "Platform.h"
 #include "Unit1.h"
 
 namespace {
@@ -38,7 +41,7 @@ void TForm1::ApplyTextRule(TJwwEntText& t) {
     t.att.Col = v;
 }
 
-bool TForm1::RunGaibuProc() {
+bool TForm1::RunGaibuProc(bool closing) {
     view.SetStatus(Form1Text::Busy);
     if (!JG) return false;
     if (TempState == TTempState::Unreadable) {
@@ -103,6 +106,23 @@ bool TForm1::RunGaibuProc() {
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
         view.SetStatus(Form1Text::Writing);
         const double emitted = TTimings::Now();
+        // Freeing a large drawing's entities takes milliseconds that pass while the file is
+        // flushed to the disk; the save reads nothing but the buffer.
+        std::thread freeing;
+        if (closing) {
+            try {
+                freeing = std::thread([&jg] {
+                    jg.FreeEntities();
+                    Platform::ReturnFreedMemory();
+                });
+            } catch (const std::system_error&) {
+                // no second thread: the store goes with the form, as always
+            }
+        }
+        struct TJoin {
+            std::thread& t;
+            ~TJoin() { if (t.joinable()) t.join(); }
+        } join{freeing};
         saved = jg.SaveTempFile(TempFile());
         Timings.save = TTimings::Now() - emitted;
     } catch (const std::bad_alloc&) {

@@ -83,7 +83,7 @@ void TForm1::FormClose() {
     if (closed_) return;   // the close event arrives once per run, however it is raised
     closed_ = true;
     if (OKflag) {
-        TempWritten = RunGaibuProc();
+        TempWritten = RunGaibuProc(true);
         Fmx = view.Left();
         Fmy = view.Top();
         if (WriteDatFileOnOK) DatWritten = SaveDatFile();

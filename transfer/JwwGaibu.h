@@ -220,6 +220,9 @@ public:
     // --- store (defaults and life cycle) ---
     void DataInit();
     void DataFree();
+    // Empties the entity lists and gives their memory back (the counts stay as they are, as
+    // DataFree leaves them): for a store whose entities have been written for the last time.
+    void FreeEntities();
     void SetEntNo(int a_yn, int a_no);
     void SetEntAttr(TJwwEntAttr& at) const;
     static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);

@@ -112,6 +112,12 @@ void TJGdata::DataFree() {
     std::vector<int>().swap(LayStat);
     std::vector<UnicodeString>().swap(LayName);
     std::vector<TJwwIndPoint>().swap(IPoints);
+    FreeEntities();
+    t_Mem = TOutBuffer{};
+    std::vector<TJwwPLine>().swap(t_PLine);
+}
+
+void TJGdata::FreeEntities() {
     EntNo.Clear();
     EntLine.Clear();
     EntCirc.Clear();
@@ -128,8 +134,6 @@ void TJGdata::DataFree() {
     EntSldE.Clear();
     EntSldO.Clear();
     EntSldG.Clear();
-    t_Mem = TOutBuffer{};
-    std::vector<TJwwPLine>().swap(t_PLine);
 }
 
 void TJGdata::SetEntNo(int a_yn, int a_no) {
