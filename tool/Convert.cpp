@@ -9,12 +9,27 @@
 
 namespace {
 
-// Applies one step to every entry of a list and counts the entries whose colour changed.
+// Applies one step to every entry of a list and counts the entries whose colour changed. A
+// long list is done by two threads, half each: every entry is changed by itself alone.
 template <typename T, typename Step>
 int ForEach(TGrowList<T>& list, int count, Step step) {
-    int changed = 0;
-    for (int i = 0; i < count; ++i) changed += step(list[i]) ? 1 : 0;
-    return changed;
+    const auto run = [&list, &step](int from, int to) {
+        int changed = 0;
+        for (int i = from; i < to; ++i) changed += step(list[i]) ? 1 : 0;
+        return changed;
+    };
+    if (count < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return run(0, count);
+    const int half = count / 2;
+    int back = 0;
+    std::thread second;
+    try {
+        second = std::thread([&] { back = run(half, count); });
+    } catch (const std::system_error&) {
+        return run(0, count);
+    }
+    const int front = run(0, half);
+    second.join();
+    return front + back;
 }
 
 // Row att.LGrp, column att.Lay of the table; 0 (keep) for anything outside the table.

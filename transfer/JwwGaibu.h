@@ -202,7 +202,8 @@ private:
 struct TTextFile;                    // helpers/TextFile.h
 
 // Drawings of at least this many entities are written back by two writers on two threads,
-// each into its own buffer. Tests lower it to take that path.
+// each into its own buffer, and their entities converted on two threads. Tests lower it to
+// take that path.
 extern int g_TwoWritersFrom;
 
 // Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
