@@ -123,10 +123,11 @@ bool TForm1::RunGaibuProc(bool closing) {
         const double emitted = TTimings::Now();
         // Freeing a large drawing's entities takes milliseconds that pass while the file is
         // flushed to the disk; the save reads nothing but the buffer.
-        std::thread freeing;
+        // The thread is joined on every way out of this block.
+        std::jthread freeing;
         if (closing) {
             try {
-                freeing = std::thread([&jg] {
+                freeing = std::jthread([&jg] {
                     jg.FreeEntities();
                     Platform::ReturnFreedMemory();
                 });
@@ -134,10 +135,6 @@ bool TForm1::RunGaibuProc(bool closing) {
                 // no second thread: the store goes with the form, as always
             }
         }
-        struct TJoin {
-            std::thread& t;
-            ~TJoin() { if (t.joinable()) t.join(); }
-        } join{freeing};
         saved = jg.SaveTempFile(TempFile());
         Timings.save = TTimings::Now() - emitted;
     } catch (const std::bad_alloc&) {

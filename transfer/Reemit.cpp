@@ -3,7 +3,6 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -418,15 +417,14 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
     TCurveLines backCurves;
     std::vector<TMark> marks;
     marks.reserve(Marks);
-    std::atomic<bool> stop{false};
     std::exception_ptr failure;
-    const auto backPart = [&] {
+    const auto backPart = [&](const std::stop_token& stop) {
         try {
             TCurveLines warmCurves;
             for (int k = std::max(0, split - warm); k < split; ++k) step(back, k, warmCurves);
             back.t_Mem.Clear();
             for (int k = split; k < count; ++k) {
-                if (k % 100 == 0 && stop.load(std::memory_order_relaxed)) return;
+                if (k % 100 == 0 && stop.stop_requested()) return;
                 if (k - split < Marks) marks.push_back({TWriterState(back), back.t_MemN});
                 step(back, k, backCurves);
             }
@@ -434,21 +432,13 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
             failure = std::current_exception();
         }
     };
-    std::thread second;
+    // The second thread is stopped and joined on every way out, an exception included.
+    std::jthread second;
     try {
-        second = std::thread(backPart);
+        second = std::jthread(backPart);
     } catch (const std::system_error&) {
         return run(0, count);                        // no second thread to be had: one writer
     }
-    // The second thread is stopped and joined on every way out, an exception included.
-    struct TJoin {
-        std::thread& t;
-        std::atomic<bool>& stop;
-        ~TJoin() {
-            stop.store(true);
-            if (t.joinable()) t.join();
-        }
-    } join{second, stop};
 
     if (!run(0, split)) return false;
     second.join();
