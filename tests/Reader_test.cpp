@@ -852,8 +852,8 @@ TEST(ReaderFiles, RawAndDecodedLinesReadAlike) {
 }
 
 // The same on generated lines: blanks, tabs, quotes, equals signs and control characters at
-// every place, tokens across eight-byte boundaries, every kind of line end, now and then a
-// line of more than 400 tokens or without a final line end.
+// every place, tokens across eight-byte boundaries and lines across 64 and 128 bytes, every kind
+// of line end, now and then a line of more than 400 tokens or without a final line end.
 TEST(ReaderFiles, RawAndDecodedReadAlikeOnGeneratedLines) {
     const char* const starts[] = {"", "ci ", "ch ", "pt ", "lg", "ly", "lc", "lgn", "cn", "msg", "pl", "#",
                                   "sl ", "sc ", "BL ", "hk ", "hp3 ", "file=", "cs ", "z1", " ", "\t"};
@@ -866,7 +866,7 @@ TEST(ReaderFiles, RawAndDecodedReadAlikeOnGeneratedLines) {
         std::string bytes;
         for (int line = 0; line < 200; ++line) {
             std::string l = starts[next() % (sizeof starts / sizeof *starts)];
-            const int len = static_cast<int>(next() % (next() % 50 == 0 ? 2000 : 40));
+            const int len = static_cast<int>(next() % (next() % 50 == 0 ? 2000 : next() % 3 == 0 ? 140 : 40));
             for (int k = 0; k < len; ++k)
                 l += next() % 3 == 0 ? pieces[next() % (sizeof pieces - 1)] : static_cast<char>('0' + next() % 10);
             if (next() % 8 == 0) l = "1.25 -3 " + std::to_string(next() % 100000) + ".0625 7";

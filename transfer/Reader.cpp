@@ -21,6 +21,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "TextFile.h"
 
 namespace {
@@ -173,12 +177,89 @@ bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
 }
 
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
+constexpr size_t kLongWay = kNotSplit - 1;
+
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+#define T846_SHORT_LINES 1
+using TBits = unsigned __int128;
+
+// Sixteen bytes at a time into one bit each: a blank or tab (blanks), and a byte that ends a
+// line or calls for the long way (stops: below 0x21, above 0x7F, '"' or '=').
+inline void ClassBytes64(const char* p, std::uint64_t& blanks, std::uint64_t& stops) {
+    blanks = stops = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        // Signed: bytes above 0x7F count as below 0x21.
+        const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
+        blanks |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(blank))) << (16 * k);
+        stops |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(stop))) << (16 * k);
+    }
+    stops &= ~blanks;
+}
+
+inline unsigned LowestBit(TBits v) {            // v != 0
+    const auto lo = static_cast<std::uint64_t>(v);
+    return lo != 0 ? static_cast<unsigned>(std::countr_zero(lo))
+                   : 64 + static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(v >> 64)));
+}
+
+inline int Bits(TBits v) {
+    return std::popcount(static_cast<std::uint64_t>(v)) + std::popcount(static_cast<std::uint64_t>(v >> 64));
+}
+
+// The common line, split from bit masks: one that ends within the 128 bytes at pos, in a CR or
+// LF, and holds nothing but token bytes, blanks and tabs before it. Its tokens are the runs
+// between the blank bits, found without a loop per byte or a branch per token end. Returns
+// kLongWay for every other line, and where the window would reach past the bytes.
+template <typename TTok>
+size_t SplitShortLine(std::string_view bytes, size_t pos, TTok& t) {
+    if (bytes.size() - pos < 128) return kLongWay;
+    const char* const p = bytes.data() + pos;
+    std::uint64_t blanksLo, stopsLo, blanksHi = 0, stopsHi = 0;
+    ClassBytes64(p, blanksLo, stopsLo);
+    if (stopsLo == 0) {                          // a coordinate line: the end lies further on
+        ClassBytes64(p + 64, blanksHi, stopsHi);
+        if (stopsHi == 0) return kLongWay;
+    }
+    const TBits blanks = TBits(blanksHi) << 64 | blanksLo, stops = TBits(stopsHi) << 64 | stopsLo;
+    const unsigned e = LowestBit(stops);
+    if (p[e] != '\r' && p[e] != '\n') return kLongWay;
+    const TBits line = (TBits(1) << e) - 1;
+    const TBits seps = blanks & line, words = ~blanks & line;
+    TBits starts = words & ~(words << 1);
+    // Blanks before the end make one empty token there, as an empty line does.
+    const bool emptyLast = e == 0 || (seps >> (e - 1) & 1u);
+    const int count = Bits(starts) + emptyLast;
+    if (count > TTok::Max) {
+        if constexpr (!TTok::DropsTheRest) return kNotSplit;
+        else return kLongWay;
+    }
+    const TBits ends = seps | TBits(1) << e;
+    int idx = 0;
+    for (; starts != 0; starts &= starts - 1) {
+        const unsigned s = LowestBit(starts);
+        const unsigned end = LowestBit(ends >> s) + s;
+        t.t[idx++] = std::string_view(p + s, end - s);
+    }
+    if (emptyLast) t.t[idx] = std::string_view(p + e, 0);
+    t.rest = false;
+    t.n = count;
+    return NextLineStart8(bytes, pos + e);
+}
+#endif
 
 // Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
 // starts; kNotSplit when the line holds a byte above 0x7F, or more tokens than a table that
 // keeps them all (TTok::DropsTheRest false) can hold.
 template <typename TTok>
 size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
+#ifdef T846_SHORT_LINES
+    if (const size_t next = SplitShortLine(bytes, pos, t); next != kLongWay) return next;
+#endif
     using View = std::string_view;
     const char* b = bytes.data();
     const size_t n = bytes.size();
@@ -708,6 +789,12 @@ private:
             if (lines < 0) throw std::bad_alloc();
             const TAheadLine* batch = Batch(b);
             for (int k = 0; k < lines; ++k) {
+                // The lines were written on the other core: asking for them a few lines ahead
+                // hides most of the wait for their bytes to come over.
+                if (k + 8 < lines) {
+                    const char* ahead = reinterpret_cast<const char*>(&batch[k + 8]);
+                    for (size_t at = 0; at < sizeof(TAheadLine); at += 64) __builtin_prefetch(ahead + at);
+                }
                 if (batch[k].split) take(batch[k]);
                 else usual(batch[k].start);
             }
