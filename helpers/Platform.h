@@ -2,7 +2,7 @@
 // implement them; CMake builds exactly one. Nothing else includes a system header for these.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,7 +33,7 @@ void ReturnFreedMemory();
 
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
-bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts);
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts);
 
 // Renames from over to, replacing an existing file of that name.
 bool RenameOver(const UnicodeString& from, const UnicodeString& to);

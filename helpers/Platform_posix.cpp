@@ -234,7 +234,7 @@ void DiscardPages(void* p, size_t bytes) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
-bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts) {
     if (path.empty()) return false;
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;

@@ -118,7 +118,7 @@ void DiscardPages(void* p, size_t bytes) {
     if (to > from) VirtualAlloc(reinterpret_cast<void*>(from), to - from, MEM_RESET, PAGE_READWRITE);
 }
 
-bool WriteNewFile(const UnicodeString& path, std::initializer_list<std::string_view> parts) {
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);

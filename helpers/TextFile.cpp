@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "Platform.h"
 #include "Utf8.h"
@@ -153,24 +154,31 @@ UnicodeString TempNameFor(const UnicodeString& path) {
 
 // Writes through the fault seam: with failWriteAfter set, only that many bytes reach the file
 // and the write reports failure, as a full disk would.
-bool WriteThroughFaults(const UnicodeString& tmp, std::string_view prefix, std::string_view body) {
+bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_view> parts) {
     const long long limit = g_FileFaults.failWriteAfter;
-    if (limit < 0) return Platform::WriteNewFile(tmp, {prefix, body});
-    const size_t cut = static_cast<size_t>(limit);
-    const std::string_view p = prefix.substr(0, std::min(cut, prefix.size()));
-    const std::string_view b = body.substr(0, cut > prefix.size() ? std::min(cut - prefix.size(), body.size()) : 0);
-    Platform::WriteNewFile(tmp, {p, b});
+    if (limit < 0) return Platform::WriteNewFile(tmp, parts);
+    size_t left = static_cast<size_t>(limit);
+    std::vector<std::string_view> cut;
+    for (std::string_view part : parts) {
+        cut.push_back(part.substr(0, std::min(left, part.size())));
+        left -= cut.back().size();
+    }
+    Platform::WriteNewFile(tmp, cut);
     return false;
 }
 
 }  // namespace
 
-bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body) {
+bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts) {
     if (path.empty() || Platform::IsDirectory(path)) return false;
     const UnicodeString tmp = TempNameFor(path);
     if (tmp.empty()) return false;
-    const bool ok = WriteThroughFaults(tmp, prefix, body) && !g_FileFaults.failRename &&
-                    Platform::RenameOver(tmp, path);
+    const bool ok = WriteThroughFaults(tmp, parts) && !g_FileFaults.failRename && Platform::RenameOver(tmp, path);
     if (!ok) Platform::RemoveFile(tmp);
     return ok;
+}
+
+bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body) {
+    const std::string_view parts[] = {prefix, body};
+    return SaveBytesAtomic(path, parts);
 }

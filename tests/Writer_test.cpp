@@ -322,29 +322,66 @@ TEST(OutBuffer, RecycledMemoryAndLinesFromAnotherBuffer) {
     EXPECT_EQ(empty.Bytes(), "a\r\nb\r\n");
 }
 
-// Room given back to the system is filled again as if it had never been used; lines taken
-// from a second buffer move over in pieces of megabytes, each given back once copied.
-TEST(OutBuffer, RoomGivenBackAndLinesTakenInPieces) {
+// Room given back to the system is filled again as if it had never been used. Lines taken from
+// other buffers keep those buffers, in order and uncopied: every line reads back from its own,
+// a cut reaches back into an earlier one, and a large buffer without the room asked for is
+// left as it is rather than copied.
+TEST(OutBuffer, LinesTakenOverKeepTheirBuffersInOrder) {
     TOutBuffer out;
     std::string file(3 << 20, 'x');                 // the file read: its pages all in use
     file.reserve(6 << 20);
     out.Recycle(std::move(file));
     out.Add(u"first");
     out.DiscardRoom(0);
-    std::string want = "first\r\n";
-    TOutBuffer other;
-    for (int k = 0; k < 120000; ++k) {               // about 10 MB: three pieces and a part
-        const std::string line = "line " + std::to_string(k) + std::string(70, static_cast<char>('a' + k % 26));
-        other.Add(UnicodeString(line.begin(), line.end()));
-        if (k >= 7) want += line + "\r\n";
+    std::vector<std::string> want = {"first"};
+    const auto add = [](TOutBuffer& b, const std::string& line) { b.Add(UnicodeString(line.begin(), line.end())); };
+
+    TOutBuffer second;
+    for (int k = 0; k < 20000; ++k) {
+        const std::string line = "line " + std::to_string(k) + std::string(k % 90, static_cast<char>('a' + k % 26));
+        add(second, line);
+        if (k >= 7) want.push_back(line);
     }
-    out.TakeLines(other, 7);
-    out.Add(u"last");
-    want += "last\r\n";
-    EXPECT_EQ(out.Bytes(), want);
-    EXPECT_EQ(out.Count(), 1 + (120000 - 7) + 1);
-    EXPECT_EQ(out[1], u"line 7" + UnicodeString(70, u'h'));
-    EXPECT_EQ(other.Count(), 0);
+    const char* const secondBytes = second.Pieces().front().data();
+    out.TakeLines(second, 7);
+    EXPECT_EQ(second.Count(), 0);
+    EXPECT_TRUE(second.Bytes().empty());
+    add(out, "middle");
+    want.push_back("middle");
+
+    TOutBuffer third;
+    for (const char* l : {"t0", "t1", "t2"}) add(third, l);
+    third.Begin() += "a line never ended";
+    out.TakeLines(third, 0);
+    add(out, "last");
+    for (const char* l : {"t0", "t1", "t2", "last"}) want.push_back(l);
+
+    std::string joined;
+    for (const std::string& l : want) joined += l + "\r\n";
+    EXPECT_EQ(out.Bytes(), joined);
+    const auto pieces = out.Pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[1].data(), secondBytes + 7 * 8 + 1 + 2 + 3 + 4 + 5 + 6);   // lines 0-6 skipped
+    ASSERT_EQ(out.Count(), static_cast<int>(want.size()));
+    for (int i = 0; i < out.Count(); ++i)
+        ASSERT_EQ(out[i], UnicodeString(want[i].begin(), want[i].end())) << i;
+
+    out.Truncate(static_cast<int>(want.size()) - 2);   // within the last buffer
+    EXPECT_EQ(out[out.Count() - 1], u"t1");
+    out.Truncate(1);                                     // back into the first
+    add(out, "again");
+    EXPECT_EQ(out.Bytes(), "first\r\nagain\r\n");
+    EXPECT_EQ(out[1], u"again");
+
+    TOutBuffer big;
+    for (int k = 0; k < 30000; ++k) add(big, "a line of some fifty bytes, give or take a few " + std::to_string(k));
+    const std::string before = big.Bytes();
+    const char* const bigBytes = big.Pieces().front().data();
+    big.Reserve(size_t(64) << 20, 0);
+    add(big, "after");
+    EXPECT_EQ(big.Pieces().size(), 2u);
+    EXPECT_EQ(big.Pieces().front().data(), bigBytes);
+    EXPECT_EQ(big.Bytes(), before + "after\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -159,8 +159,9 @@ private:
     std::vector<std::unique_ptr<T[]>> blocks_;
 };
 
-// The writer's output lines, kept as one byte buffer in which every line is followed by
-// CR LF, already in the encoding chosen for the file; the buffer is written as it stands.
+// The writer's output lines, every line followed by CR LF, already in the encoding chosen for
+// the file; the bytes are written as they stand. They lie in one byte buffer, or after lines
+// were taken over from another writer in a few, one after another: no line spans two.
 class TOutBuffer {
 public:
     static constexpr int Block = 1000;
@@ -178,23 +179,38 @@ public:
     int Length() const { return (count_ + Block - 1) / Block * Block; }
     UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
     void Truncate(int count);                     // drop the lines from index count on
-    void Reserve(size_t bytes, size_t lines);     // room for that much more, no copy while it fills
+    // Room for that much more, so that the bytes are not copied while they grow; a large buffer
+    // without that room is left as it is and the lines to come start a new one.
+    void Reserve(size_t bytes, size_t lines);
     void Clear() { Truncate(0); }
     // Takes over storage's memory for the lines to come, when the buffer is empty and storage
     // has more room than it (storage is left empty).
     void Recycle(std::string&& storage);
     // Moves the lines of other from line from on behind these (other has the same encoding)
-    // and empties other; its memory goes back to the system as the bytes move, so the two
-    // buffers never hold them both.
+    // and empties other. Its buffers move over as they are, with no byte copied; the lines
+    // appended from then on go behind them.
     void TakeLines(TOutBuffer& other, int from);
     // Gives the pages of the room behind the bytes written and keep more back to the system:
     // room that held the file read and will not be filled soon.
     void DiscardRoom(size_t keep);
-    const std::string& Bytes() const { return bytes_; }
+    // All the bytes, in order, as pieces of at most a few buffers.
+    std::vector<std::string_view> Pieces() const;
+    std::string Bytes() const;                    // the same, joined
 
 private:
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;   // end of each line's bytes, before its CR LF
+    struct TPiece {
+        std::string bytes;
+        size_t from;                     // the bytes before from are not part of the lines
+    };
+    size_t Size() const { return before_ + bytes_.size() - from_; }
+    void Freeze();                       // the current buffer joins the pieces before it
+
+    std::vector<TPiece> pieces_;         // full buffers before the current one, in order
+    size_t before_ = 0;                  // their bytes
+    std::string bytes_;                  // the current buffer, the lines' bytes from from_ on
+    size_t from_ = 0;
+    std::vector<std::uint32_t> ends_;    // end of each line's bytes, before its CR LF, counted
+                                         // over all pieces
     int count_ = 0;
     bool utf8_ = false;
 };

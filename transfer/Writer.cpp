@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "TextFile.h"
 
@@ -149,7 +151,9 @@ bool TJGdata::SaveTempFile(const UnicodeString& fn) {
     if (t_MemN == 0) {
         ok = SaveBytesAtomic(fn, mark, "hq\r\n");
     } else if (t_Mem.Utf8() == MojiCode) {
-        ok = SaveBytesAtomic(fn, mark, t_Mem.Bytes());
+        std::vector<std::string_view> parts = t_Mem.Pieces();
+        parts.insert(parts.begin(), mark);
+        ok = SaveBytesAtomic(fn, parts);
     } else {   // MojiCode changed after the first line was written
         UnicodeString text;
         DecodeAppend(text, t_Mem.Bytes(), t_Mem.Utf8() ? TTextEnc::Utf8 : TTextEnc::Ansi);
