@@ -2,6 +2,7 @@
 // implement them; CMake builds exactly one. Nothing else includes a system header for these.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +34,10 @@ void ReturnFreedMemory();
 
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts);
+// written, when given, is called once the parts have been handed to the system, before the
+// flush: from then on they are not read again and the caller may let them go.
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
+                  const std::function<void()>& written = {});
 
 // Renames from over to, replacing an existing file of that name.
 bool RenameOver(const UnicodeString& from, const UnicodeString& to);

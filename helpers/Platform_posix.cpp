@@ -234,7 +234,8 @@ void DiscardPages(void* p, size_t bytes) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts) {
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
+                  const std::function<void()>& written) {
     if (path.empty()) return false;
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -259,6 +260,7 @@ bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> p
             }
         }
     }
+    if (written) written();
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;

@@ -118,7 +118,8 @@ void DiscardPages(void* p, size_t bytes) {
     if (to > from) VirtualAlloc(reinterpret_cast<void*>(from), to - from, MEM_RESET, PAGE_READWRITE);
 }
 
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts) {
+bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
+                  const std::function<void()>& written) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
@@ -132,6 +133,7 @@ bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> p
             else part.remove_prefix(n);
         }
     }
+    if (written) written();
     if (ok && !FlushFileBuffers(h)) ok = false;
     if (!CloseHandle(h)) ok = false;
     return ok;

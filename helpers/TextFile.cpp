@@ -154,26 +154,29 @@ UnicodeString TempNameFor(const UnicodeString& path) {
 
 // Writes through the fault seam: with failWriteAfter set, only that many bytes reach the file
 // and the write reports failure, as a full disk would.
-bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_view> parts) {
+bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_view> parts,
+                        const std::function<void()>& written) {
     const long long limit = g_FileFaults.failWriteAfter;
-    if (limit < 0) return Platform::WriteNewFile(tmp, parts);
+    if (limit < 0) return Platform::WriteNewFile(tmp, parts, written);
     size_t left = static_cast<size_t>(limit);
     std::vector<std::string_view> cut;
     for (std::string_view part : parts) {
         cut.push_back(part.substr(0, std::min(left, part.size())));
         left -= cut.back().size();
     }
-    Platform::WriteNewFile(tmp, cut);
+    Platform::WriteNewFile(tmp, cut, written);
     return false;
 }
 
 }  // namespace
 
-bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts) {
+bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
+                     const std::function<void()>& written) {
     if (path.empty() || Platform::IsDirectory(path)) return false;
     const UnicodeString tmp = TempNameFor(path);
     if (tmp.empty()) return false;
-    const bool ok = WriteThroughFaults(tmp, parts) && !g_FileFaults.failRename && Platform::RenameOver(tmp, path);
+    const bool ok = WriteThroughFaults(tmp, parts, written) && !g_FileFaults.failRename &&
+                    Platform::RenameOver(tmp, path);
     if (!ok) Platform::RemoveFile(tmp);
     return ok;
 }

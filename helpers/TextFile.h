@@ -2,6 +2,7 @@
 // line ends, lenient decoding, and replacing a file through a temporary file and a rename.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,8 +43,10 @@ void EncodeAppend(std::string& out, std::u16string_view s, TTextEnc enc);
 void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc);
 
 // Writes the parts one after another to a temporary file in path's folder, then renames it over
-// path. On failure no temporary file is left and path is as it was before the call.
-bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts);
+// path. On failure no temporary file is left and path is as it was before the call. written:
+// as for Platform::WriteNewFile.
+bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
+                     const std::function<void()>& written = {});
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);
 
 // Test seam for the file layer: make the next writes fail after a number of bytes, or the

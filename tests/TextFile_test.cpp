@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -323,6 +324,22 @@ TEST_F(SaveBytesAtomicTest, WritesANewFileAndReplacesAnOldOne) {
     for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('a' + k * 7 % 26);
     ASSERT_TRUE(SaveBytesAtomic(path, "\xEF\xBB\xBF", big));
     EXPECT_TRUE(testutil::ReadBytes(dir / "JWC_TEMP.TXT") == "\xEF\xBB\xBF" + big);
+}
+
+// The caller hears once when its bytes are with the system, and may then overwrite or free them.
+TEST_F(SaveBytesAtomicTest, TheBytesMayGoOnceTheyAreWritten) {
+    const UnicodeString path = dir.File("JWC_TEMP.TXT");
+    std::string body((size_t(5) << 20) + 1, 'b'), more = "end\r\n";
+    const std::string want = "hd\r\n" + body + more;
+    const std::string_view parts[] = {"hd\r\n", body, more};
+    int calls = 0;
+    ASSERT_TRUE(SaveBytesAtomic(path, parts, [&] {
+        ++calls;
+        std::fill(body.begin(), body.end(), '#');
+        more.clear();
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(testutil::ReadBytes(dir / "JWC_TEMP.TXT") == want);
 }
 
 TEST_F(SaveBytesAtomicTest, AFailedWriteOrRenameLeavesTheOldFileAndNoTemporaryFile) {

@@ -1,6 +1,9 @@
 // Layer-to-colour conversion: recolour the stored entities with the current table, then write
 // the transfer file anew for the host.
+#include <atomic>
+#include <functional>
 #include <new>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -121,21 +124,30 @@ bool TForm1::RunGaibuProc(bool closing) {
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
         view.SetStatus(Form1Text::Writing);
         const double emitted = TTimings::Now();
-        // Freeing a large drawing's entities takes milliseconds that pass while the file is
-        // flushed to the disk; the save reads nothing but the buffer.
-        // The thread is joined on every way out of this block.
+        // Freeing a large drawing takes milliseconds that pass while the file is written and
+        // flushed to the disk: the entities at once, since the save reads nothing but the
+        // output; the output once its bytes are with the system, or once the save is over.
+        // The thread is stopped and joined on every way out of this block.
+        std::atomic<bool> written{false};
+        const auto release = [&written] {
+            written.store(true);
+            written.notify_one();
+        };
         std::jthread freeing;
         if (closing) {
             try {
-                freeing = std::jthread([&jg] {
+                freeing = std::jthread([&jg, &written, release](const std::stop_token& stop) {
                     jg.FreeEntities();
                     Platform::ReturnFreedMemory();
+                    const std::stop_callback saveOver(stop, release);
+                    written.wait(false);
+                    jg.t_Mem = TOutBuffer();
                 });
             } catch (const std::system_error&) {
                 // no second thread: the store goes with the form, as always
             }
         }
-        saved = jg.SaveTempFile(TempFile());
+        saved = jg.SaveTempFile(TempFile(), freeing.joinable() ? std::function<void()>(release) : nullptr);
         Timings.save = TTimings::Now() - emitted;
     } catch (const std::bad_alloc&) {
         // Out of memory while the output was built: the file is replaced only as a whole, so

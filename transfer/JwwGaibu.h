@@ -257,7 +257,9 @@ public:
     void S_Init();
     void SendMem(std::u16string_view s);
     void StopJwwGaibu();
-    bool SaveTempFile(const UnicodeString& fn);
+    // written: called at most once, when the output's bytes have been handed to the system and
+    // before they are flushed to the disk; the buffer is not read again from then on.
+    bool SaveTempFile(const UnicodeString& fn, const std::function<void()>& written = {});
     void S_Comment(const UnicodeString& s);
     void S_Area();
     void S_LGrp(int lgrp);

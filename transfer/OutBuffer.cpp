@@ -82,6 +82,7 @@ void TOutBuffer::Recycle(std::string&& storage) {
 }
 
 void TOutBuffer::Freeze() {
+    DiscardRoom(0);                     // it grows no more: pages it still holds behind its bytes go
     if (bytes_.size() > from_) {
         before_ += bytes_.size() - from_;
         pieces_.push_back({std::move(bytes_), from_});

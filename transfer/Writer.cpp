@@ -145,7 +145,7 @@ void TJGdata::StopJwwGaibu() { t_Mem.Clear(); }
 // file came that way, the ANSI code page otherwise; "hq" (do nothing) for an empty buffer.
 // The file is replaced atomically; when that fails, no file of that name is left behind, so
 // the host never applies a stale or partial file.
-bool TJGdata::SaveTempFile(const UnicodeString& fn) {
+bool TJGdata::SaveTempFile(const UnicodeString& fn, const std::function<void()>& written) {
     const std::string_view mark = MojiCode ? "\xEF\xBB\xBF" : "";
     bool ok;
     if (t_MemN == 0) {
@@ -153,7 +153,7 @@ bool TJGdata::SaveTempFile(const UnicodeString& fn) {
     } else if (t_Mem.Utf8() == MojiCode) {
         std::vector<std::string_view> parts = t_Mem.Pieces();
         parts.insert(parts.begin(), mark);
-        ok = SaveBytesAtomic(fn, parts);
+        ok = SaveBytesAtomic(fn, parts, written);
     } else {   // MojiCode changed after the first line was written
         UnicodeString text;
         DecodeAppend(text, t_Mem.Bytes(), t_Mem.Utf8() ? TTextEnc::Utf8 : TTextEnc::Ansi);
