@@ -341,6 +341,8 @@ TEST(Reemit, CurvesGatheredInOnePassWriteWhatAScanPerCurveWrites) {
         s.jg.WidF = seed % 2 == 0;
         s.jg.CurLay = pick(0, 3);
         const int spread = seed % 3 == 0 ? 200000 : 6;     // sparse curve numbers now and then
+        const bool inFileOrder = seed % 4 == 1;             // as the host numbers them: already grouped
+        int curve = 0;
         const int n = pick(0, 400);
         for (int i = 0; i < n; ++i) {
             const TJwwEntAttr a = Att(pick(0, 1), pick(0, 3), pick(1, 3), 1, pick(0, 4) == 0 ? pick(1, 31) : 0, pick(0, 1));
@@ -348,7 +350,9 @@ TEST(Reemit, CurvesGatheredInOnePassWriteWhatAScanPerCurveWrites) {
                 s.Circle(a, i, 0, pick(0, 3));
             } else {
                 const double x = pick(0, 9);
-                s.Line(a, x, 0, pick(0, 4) == 0 ? x : x + 1, 0, pick(0, 2) == 0 ? 0 : pick(-1, spread));
+                if (inFileOrder && pick(0, 3) == 0) ++curve;
+                const int crv = pick(0, 2) == 0 ? 0 : inFileOrder ? curve : pick(-1, spread);
+                s.Line(a, x, 0, pick(0, 4) == 0 ? x : x + 1, 0, crv);
             }
         }
         TJGdata& jg = s.jg;

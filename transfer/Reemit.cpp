@@ -259,26 +259,33 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (Zusun) SendMem(u"bz");
     const TOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     TCurveLines curveLines;                        // (curve number, position), by position
+    // Room for every line to be a curve's: what is never written costs no memory, and the list
+    // is never copied while it grows.
+    curveLines.reserve(static_cast<size_t>(std::max(0, EntLineN)));
     constexpr int Warm = 2000;
     bool aborted = !S_Pass(
         EntN, Warm, [&o](TJGdata& w, int i, TCurveLines& curves) { w.S_EntFirst(i, o, curves); },
         [](int i) { return i % 100 == 0; }, [this](int i) { return EntN - i + Warm; }, curveLines);
 
     if (!aborted && !curveLines.empty()) {
-        // Group by curve number, keeping file order within a curve. Curve numbers are
-        // normally 1 ... number of curves, so counting is enough; sparse numbers get sorted.
+        // Group by curve number, keeping file order within a curve. Curves are mostly numbered
+        // in file order, and then already grouped. Otherwise the numbers are normally 1 ...
+        // number of curves, so counting is enough; sparse numbers get sorted.
         const size_t n = curveLines.size();
-        int maxCrv = 0;
-        for (const auto& cl : curveLines) maxCrv = std::max(maxCrv, cl.first);
-        if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
-            std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
-            for (const auto& [c, p] : curveLines) ++first[c + 1];
-            for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-            TCurveLines grouped(n);
-            for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
-            curveLines.swap(grouped);
-        } else {
-            std::sort(curveLines.begin(), curveLines.end());
+        const auto byCurve = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(curveLines.begin(), curveLines.end(), byCurve)) {
+            int maxCrv = 0;
+            for (const auto& cl : curveLines) maxCrv = std::max(maxCrv, cl.first);
+            if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
+                std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
+                for (const auto& [c, p] : curveLines) ++first[c + 1];
+                for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+                TCurveLines grouped(n);
+                for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
+                curveLines.swap(grouped);
+            } else {
+                std::sort(curveLines.begin(), curveLines.end());
+            }
         }
 
         // One step per curve: its lines between "pl" and "#", the abort question before each.
@@ -415,6 +422,7 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
     back.abort = nullptr;
     Reserve(back, room(split));
     TCurveLines backCurves;
+    backCurves.reserve(static_cast<size_t>(count - split));
     std::vector<TMark> marks;
     marks.reserve(Marks);
     std::exception_ptr failure;
