@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using UnicodeString = std::u16string;
 
@@ -15,6 +16,37 @@ namespace Platform {
 // sparePercent leaves that much room behind the bytes in out (a percentage of the file's size),
 // for a caller that goes on to fill the same memory with about as much again.
 bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent = 0);
+
+// A regular file's bytes mapped read-only into memory, whole; unmapped when it goes.
+class TFileMapping {
+public:
+    TFileMapping() = default;
+    TFileMapping(const TFileMapping&) = delete;
+    TFileMapping& operator=(const TFileMapping&) = delete;
+    TFileMapping(TFileMapping&& other) noexcept { *this = std::move(other); }
+    TFileMapping& operator=(TFileMapping&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            std::swap(at_, other.at_);
+            std::swap(size_, other.size_);
+        }
+        return *this;
+    }
+    ~TFileMapping() { Reset(); }
+
+    std::string_view Bytes() const { return {static_cast<const char*>(at_), size_}; }
+    void Reset();
+
+private:
+    friend bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
+    void* at_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Maps a whole regular file of at least minSize bytes in one operation, its pages present:
+// the file's bytes without a copy of them. False when the file is smaller, changed while it
+// was mapped, or cannot be mapped (out untouched): the caller then reads it.
+bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
 
 // The room ReadWholeFile leaves behind size bytes; room never written costs no memory.
 inline size_t SpareBytes(size_t size, int sparePercent) {

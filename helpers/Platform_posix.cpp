@@ -221,6 +221,38 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     return true;
 }
 
+void TFileMapping::Reset() {
+    if (at_) ::munmap(at_, size_);
+    at_ = nullptr;
+    size_ = 0;
+}
+
+bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
+    if (path.empty()) return false;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<unsigned long long>(st.st_size) < minSize) {
+        ::close(fd);
+        return false;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // A file that changed size meanwhile is left to the reading loop, which follows it.
+    struct stat now;
+    const bool same = at != MAP_FAILED && ::fstat(fd, &now) == 0 && now.st_size == st.st_size;
+    ::close(fd);
+    if (!same) {
+        if (at != MAP_FAILED) ::munmap(at, size);
+        return false;
+    }
+    out.Reset();
+    out.at_ = at;
+    out.size_ = size;
+    return true;
+}
+
 void ReturnFreedMemory() {
 #ifdef __GLIBC__
     ::malloc_trim(0);

@@ -107,6 +107,14 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
 }
 
 // The heap hands large blocks back as they are freed.
+void TFileMapping::Reset() {
+    at_ = nullptr;
+    size_ = 0;
+}
+
+// Here files are always read with ReadFile.
+bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
+
 void ReturnFreedMemory() {}
 
 void DiscardPages(void* p, size_t bytes) {

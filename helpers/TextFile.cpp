@@ -32,14 +32,15 @@ void Decode16Append(UnicodeString& out, std::string_view bytes, bool le) {
 
 // Splits off the next line of an 8-bit text at pos.
 std::string_view NextLine8(TTextFile& f) {
-    const size_t start = f.pos, end = LineEnd8(f.bytes, start);
-    f.pos = NextLineStart8(f.bytes, end);
-    return std::string_view(f.bytes).substr(start, end - start);
+    const std::string_view b = f.Bytes();
+    const size_t start = f.pos, end = LineEnd8(b, start);
+    f.pos = NextLineStart8(b, end);
+    return b.substr(start, end - start);
 }
 
 // Splits off and decodes the next line of a UTF-16 text at pos; line ends are whole code units.
 void NextLine16(TTextFile& f, UnicodeString& line) {
-    const std::string_view b = f.bytes;
+    const std::string_view b = f.Bytes();
     const bool le = f.enc == TTextEnc::Utf16LE;
     const size_t n = b.size(), start = f.pos;
     size_t i = start;
@@ -55,14 +56,12 @@ void NextLine16(TTextFile& f, UnicodeString& line) {
     else f.pos = i + 2;
 }
 
-}  // namespace
-
-void OpenTextBytes(std::string bytes, TTextFile& f) {
-    f.bytes = std::move(bytes);
+// The encoding by the mark at the start of the bytes, and the position behind the mark.
+void DetectEncoding(TTextFile& f) {
     f.pos = 0;
     f.utf8Bom = false;
     f.enc = TTextEnc::Ansi;
-    const std::string& b = f.bytes;
+    const std::string_view b = f.Bytes();
     const auto at = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
     if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         f.enc = TTextEnc::Utf8;
@@ -77,7 +76,24 @@ void OpenTextBytes(std::string bytes, TTextFile& f) {
     }
 }
 
+// From this size on a file is mapped rather than read: its bytes are then neither copied nor
+// given fresh memory, which for tens of megabytes is about a sixth of the time reading takes.
+constexpr size_t kMapFrom = size_t(1) << 20;
+
+}  // namespace
+
+void OpenTextBytes(std::string bytes, TTextFile& f) {
+    f.mapped.Reset();
+    f.bytes = std::move(bytes);
+    DetectEncoding(f);
+}
+
 bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent) {
+    if (Platform::MapWholeFile(path, f.mapped, kMapFrom)) {
+        f.bytes.clear();
+        DetectEncoding(f);
+        return true;
+    }
     std::string bytes;
     if (!Platform::ReadWholeFile(path, bytes, sparePercent)) return false;
     OpenTextBytes(std::move(bytes), f);
@@ -86,7 +102,7 @@ bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent) {
 
 bool NextLine(TTextFile& f, UnicodeString& line) {
     line.clear();
-    if (f.pos >= f.bytes.size()) return false;
+    if (f.pos >= f.Bytes().size()) return false;
     if (Is16(f.enc)) {
         NextLine16(f, line);
         return true;

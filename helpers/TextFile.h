@@ -9,19 +9,23 @@
 #include <vector>
 
 #include "MyFunc.h"
+#include "Platform.h"
 
 enum class TTextEnc { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // A text file held in memory whole, walked line by line without a second copy.
 struct TTextFile {
     std::string bytes;          // the file as read, mark included
+    Platform::TFileMapping mapped;   // or, for a large file, the file mapped in place
+    std::string_view Bytes() const { return mapped.Bytes().empty() ? std::string_view(bytes) : mapped.Bytes(); }
     TTextEnc enc = TTextEnc::Ansi;
     bool utf8Bom = false;       // the file began with EF BB BF
     size_t pos = 0;             // next byte to decode
 };
 
 // Reads path in one operation and detects its encoding. False when the file cannot be read.
-// sparePercent: room left behind the bytes, as for Platform::ReadWholeFile.
+// A large file is mapped in place where the system allows it (f.mapped), any other is read
+// into f.bytes with sparePercent of room behind them, as for Platform::ReadWholeFile.
 bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent = 0);
 // Same, for bytes already in memory.
 void OpenTextBytes(std::string bytes, TTextFile& f);

@@ -923,6 +923,26 @@ TEST(ReaderFiles, ReadingAheadOnASecondThreadReadsAlike) {
     }
 }
 
+// A large file is taken from the file mapped in place: the store is the one its bytes give,
+// with the mark, the last line without a line end and the dimension line held at the end.
+TEST(ReaderFiles, ALargeFileReadsAsItsBytes) {
+    std::string bytes = "\xEF\xBB\xBFhd\r\n";
+    for (int i = 0; bytes.size() < (size_t(3) << 20); ++i) {
+        bytes += "lc" + std::to_string(1 + i % 9) + "\r\n" + std::to_string(i) + ".5 -2 3 " + std::to_string(i % 77) + "\r\n";
+        if (i % 50 == 0) bytes += "ch 1 2 3 4 \"\xE5\x9B\xB3 " + std::to_string(i) + "\n";
+    }
+    bytes += "msg\r\n1 2 3 4";
+    testutil::TempDir dir;
+    testutil::WriteBytes(dir / "JWC_TEMP.TXT", bytes);
+    TJGdata fromFile, fromBytes;
+    ASSERT_TRUE(fromFile.OpenTempFile(dir.File("JWC_TEMP.TXT")));
+    fromBytes.ReadTempBytes(bytes);
+    EXPECT_TRUE(fromFile.MojiCode);
+    EXPECT_GT(fromFile.EntN, 100000);
+    EXPECT_EQ(fromFile.EntLine[fromFile.EntLineN - 1].y2, 4.0);
+    EXPECT_EQ(testutil::U8(Summary(fromFile)), testutil::U8(Summary(fromBytes)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hostile input: never a crash, a hang or a lost line behind the damage.
 

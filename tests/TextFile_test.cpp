@@ -293,6 +293,49 @@ TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
     }
 }
 
+// A large text file is mapped in place where the system allows it, a smaller one read: either
+// way the same bytes, the same encoding found by its mark and the same lines, around the size
+// from which it is mapped.
+TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
+    TempDir dir;
+    const size_t from = size_t(1) << 20;
+    struct Case { const char* mark; TTextEnc enc; };
+    for (const Case c : {Case{"", TTextEnc::Ansi}, Case{"\xEF\xBB\xBF", TTextEnc::Utf8}, Case{"\xFF\xFE", TTextEnc::Utf16LE}}) {
+        for (const size_t size : {from - 1, from, from + 4097}) {
+            SCOPED_TRACE(std::string(c.mark).size());
+            SCOPED_TRACE(size);
+            std::string bytes = c.mark;
+            for (int k = 0; bytes.size() < size; ++k) {
+                const std::string line = "line " + std::to_string(k) + (k % 3 ? "\r\n" : "\n");
+                for (char ch : line) {
+                    bytes += ch;
+                    if (c.enc == TTextEnc::Utf16LE) bytes += '\0';
+                }
+            }
+            bytes.resize(size);
+            testutil::WriteBytes(dir / "big.txt", bytes);
+            TTextFile f, g;
+            ASSERT_TRUE(LoadTextFile(dir.File("big.txt"), f, 50));
+            OpenTextBytes(bytes, g);
+            EXPECT_TRUE(f.Bytes() == bytes);
+            EXPECT_EQ(f.enc, c.enc);
+            EXPECT_EQ(f.pos, g.pos);
+#ifndef _WIN32
+            EXPECT_EQ(f.mapped.Bytes().empty(), size < from);
+#endif
+            UnicodeString a, b;
+            int lines = 0;
+            while (NextLine(f, a)) {
+                ASSERT_TRUE(NextLine(g, b));
+                ASSERT_EQ(a, b) << lines;
+                ++lines;
+            }
+            EXPECT_FALSE(NextLine(g, b));
+            EXPECT_GT(lines, c.enc == TTextEnc::Utf16LE ? 40000 : 80000);
+        }
+    }
+}
+
 #ifndef _WIN32
 #include <sys/stat.h>
 

@@ -862,12 +862,13 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     auto narrow = std::make_unique<TTokens<char>>();
     auto wide = std::make_unique<TTokens<char16_t>>();
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
+    const std::string_view bytes = f.Bytes();
     UnicodeString line;
     // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
     auto readLine = [&]() -> bool {
-        if (f.pos >= f.bytes.size()) return false;
+        if (f.pos >= bytes.size()) return false;
         if (eightBit) {
-            if (const size_t next = SplitRawLine(f.bytes, f.pos, *narrow); next != kNotSplit) {
+            if (const size_t next = SplitRawLine(bytes, f.pos, *narrow); next != kNotSplit) {
                 f.pos = next;
                 ParseTokens(*narrow);
                 return true;
@@ -879,10 +880,10 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         return true;
     };
 
-    const bool ahead = eightBit && f.bytes.size() - f.pos >= g_ReadAheadFrom &&
+    const bool ahead = eightBit && bytes.size() - f.pos >= g_ReadAheadFrom &&
                        std::thread::hardware_concurrency() > 1 &&
                        TReadAhead::Run(
-                           f.bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
+                           bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
                            [&](size_t start) {
                                f.pos = start;
                                readLine();
@@ -892,8 +893,8 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         }
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
-    // The bytes read are no longer needed; their memory, already in place, takes the lines
-    // written back.
+    // Bytes read into memory (rather than mapped) are no longer needed; their memory, already
+    // in place, takes the lines written back.
     t_Mem.Recycle(std::move(f.bytes));
 }
 

@@ -407,13 +407,12 @@ bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveL
         return run(0, count);
 
     constexpr int Marks = 8192;
-    // The second writer takes a little under half (45 %), since it warms up first and fills
-    // fresh memory, and this writer alone takes its lines over afterwards. Its buffer is memory
-    // on top of what one writer needs; this writer's buffer still holds the pages of the file
-    // read, so the room its own part will not fill goes back to the system first, and the
-    // second writer's lines give theirs back as they move over. The peak thus stays about that
-    // of one writer.
-    const int split = count - static_cast<int>(count * 0.45);
+    // Each writer takes half: both fill fresh memory (a large file is mapped, not read into a
+    // buffer this writer could take over), and taking the second writer's lines over copies
+    // nothing. Where this writer's buffer still holds the pages of a file read, the room its own
+    // part will not fill goes back to the system first, so the second writer's buffer does not
+    // come on top of it.
+    const int split = count / 2;
     t_Mem.DiscardRoom(static_cast<size_t>(std::max(0, room(0) - room(split))) * kRoomPerEntity);
     TJGdata back;
     back.src_ = src_;
