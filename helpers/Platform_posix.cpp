@@ -266,6 +266,17 @@ void DiscardPages(void* p, size_t bytes) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
+void PreferLargePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (at + Large - 1) / Large * Large, to = (at + bytes) / Large * Large;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
                   const std::function<void()>& written) {
     if (path.empty()) return false;

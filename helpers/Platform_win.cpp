@@ -115,6 +115,8 @@ void TFileMapping::Reset() {
 // Here files are always read with ReadFile.
 bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
 
+void PreferLargePages(void*, size_t) {}
+
 void ReturnFreedMemory() {}
 
 void DiscardPages(void* p, size_t bytes) {
