@@ -106,7 +106,6 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     return true;
 }
 
-// The heap hands large blocks back as they are freed.
 void TFileMapping::Reset() {
     at_ = nullptr;
     size_ = 0;
@@ -117,6 +116,7 @@ bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
 
 void PreferLargePages(void*, size_t) {}
 
+// The heap hands large blocks back as they are freed.
 void ReturnFreedMemory() {}
 
 void DiscardPages(void* p, size_t bytes) {
