@@ -1,7 +1,8 @@
 // Layer-to-colour conversion: recolour the stored entities with the current table, then write
 // the transfer file anew for the host.
-#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stop_token>
 #include <system_error>
@@ -127,20 +128,30 @@ bool TForm1::RunGaibuProc(bool closing) {
         // Freeing a large drawing takes milliseconds that pass while the file is written and
         // flushed to the disk: the entities at once, since the save reads nothing but the
         // output; the output once its bytes are with the system, or once the save is over.
-        // The thread is stopped and joined on every way out of this block.
-        std::atomic<bool> written{false};
-        const auto release = [&written] {
-            written.store(true);
-            written.notify_one();
+        // The thread is stopped and joined on every way out of this block. (A mutex and a
+        // condition rather than waiting on an atomic: the MinGW runtime's atomic wait can miss
+        // its notification.)
+        std::mutex m;
+        std::condition_variable cv;
+        bool written = false;
+        const auto release = [&m, &cv, &written] {
+            {
+                const std::lock_guard lock(m);
+                written = true;
+            }
+            cv.notify_all();
         };
         std::jthread freeing;
         if (closing) {
             try {
-                freeing = std::jthread([&jg, &written, release](const std::stop_token& stop) {
+                freeing = std::jthread([&jg, &m, &cv, &written, release](const std::stop_token& stop) {
                     jg.FreeEntities();
                     Platform::ReturnFreedMemory();
                     const std::stop_callback saveOver(stop, release);
-                    written.wait(false);
+                    {
+                        std::unique_lock lock(m);
+                        cv.wait(lock, [&written] { return written; });
+                    }
                     jg.t_Mem = TOutBuffer();
                 });
             } catch (const std::system_error&) {
