@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <iconv.h>
 #ifdef __GLIBC__
@@ -123,63 +122,10 @@ namespace Platform {
 
 namespace {
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23      // Linux 5.14; older kernels refuse it, which costs nothing
-#endif
-
-// Files from this size on are read on two threads.
-constexpr size_t kTwoThreadsFrom = size_t(8) << 20;
-
-// Makes the pages of [p, p + bytes) present, as writing them would, without changing a byte.
-void MakePresent(char* p, size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+// The whole units of size unit within [p, p + bytes), as [from, to); empty when there are none.
+std::pair<std::uintptr_t, std::uintptr_t> WholeUnits(void* p, size_t bytes, std::uintptr_t unit) {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = at / page * page;
-    ::madvise(reinterpret_cast<void*>(from), at + bytes - from, MADV_POPULATE_WRITE);
-}
-
-// Reads [from, to) of the file into p + from; the number of bytes read, short at the end of
-// the file; -1 on an error.
-ssize_t ReadRange(int fd, char* p, size_t from, size_t to) {
-    size_t at = from;
-    while (at < to) {
-        const ssize_t r = ::pread(fd, p + at, to - at, static_cast<off_t>(at));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (r == 0) break;
-        at += static_cast<size_t>(r);
-    }
-    return static_cast<ssize_t>(at - from);
-}
-
-// A large buffer is made present and filled on two threads, each taking half: a fresh page
-// costs about as much to map as to fill, and the second processor is idle at start-up. The
-// bytes read: size when the file was read whole; less when it shrank meanwhile or one half
-// could not be read, and the rest is then read the usual way; 0 when no thread was to be had.
-size_t ReadHalves(int fd, std::string& data, size_t size) {
-    const size_t half = size / 2;
-    ssize_t second = -1;
-    std::thread helper;
-    try {
-        helper = std::thread([&] { MakePresent(data.data() + half, size - half); });
-    } catch (const std::system_error&) {
-        return 0;
-    }
-    MakePresent(data.data(), half);
-    helper.join();
-    data.resize(size);                                       // present pages: a quick fill
-    helper = std::thread();
-    try {
-        helper = std::thread([&] { second = ReadRange(fd, data.data(), half, size); });
-    } catch (const std::system_error&) {
-        second = ReadRange(fd, data.data(), half, size);
-    }
-    const ssize_t first = ReadRange(fd, data.data(), 0, half);
-    if (helper.joinable()) helper.join();
-    if (first < static_cast<ssize_t>(half)) return first < 0 ? 0 : static_cast<size_t>(first);
-    return half + (second < 0 ? 0 : static_cast<size_t>(second));
+    return {(at + unit - 1) / unit * unit, (at + bytes) / unit * unit};
 }
 
 }  // namespace
@@ -197,8 +143,8 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     const size_t size = static_cast<size_t>(st.st_size);
     std::string data;
     data.reserve(size + SpareBytes(size, sparePercent));
-    size_t got = size >= kTwoThreadsFrom ? ReadHalves(fd, data, size) : 0;
-    if (got == 0) data.resize(size);
+    data.resize(size);
+    size_t got = 0;
     for (;;) {
         // The file's size is known, so the end shows in a small read behind it; only a file
         // that grew meanwhile makes the buffer grow.
@@ -260,17 +206,13 @@ void ReturnFreedMemory() {
 }
 
 void DiscardPages(void* p, size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (at + page - 1) / page * page, to = (at + bytes) / page * page;
+    const auto [from, to] = WholeUnits(p, bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void PreferLargePages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Large = std::uintptr_t(2) << 20;
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (at + Large - 1) / Large * Large, to = (at + bytes) / Large * Large;
+    const auto [from, to] = WholeUnits(p, bytes, std::uintptr_t(2) << 20);
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
     (void)p, (void)bytes;

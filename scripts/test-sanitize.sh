@@ -11,9 +11,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-# Large transfer files are loaded, read and written on two threads, and the store is freed while
-# the file is saved: the tests of the file loading, the reader, the writer and the close sequence
-# once more under ThreadSanitizer (clang), the two-thread reading forced for every file.
+# Large transfer files are read and written on two threads, and the store and the output are
+# freed while the file is saved: the tests of the file layer, the reader, the writer and the close
+# sequence once more under ThreadSanitizer (clang), the two-thread reading forced for every file.
 cmake -S . -B build/tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DT846_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target Reader_test Reemit_test TextFile_test Flow_test

@@ -277,8 +277,8 @@ TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
     EXPECT_EQ(f.bytes.size(), 13u);
 }
 
-// Large files are read on two threads, half each: every byte lands in its place, around the
-// size from which that happens and at odd sizes, and the room asked for is there behind them.
+// Large files read into memory (when they cannot be mapped): every byte lands in its place, at
+// even and odd sizes, and the room asked for is there behind them.
 TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
     TempDir dir;
     std::mt19937_64 rnd(5);
