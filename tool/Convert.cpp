@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Platform.h"
+#include "Recolour.h"
 #include "Unit1.h"
 
 namespace {
@@ -46,18 +47,18 @@ int TableValue(const TLayerTable& t, const TJwwEntAttr& att) {
 
 void TForm1::ApplyLayCol(TJwwEntAttr& att) {
     if (LayN < 1 || LayN > 20) return;
-    int v = TableValue(LayTbl[LayN], att);
-    if (v > 0) att.Col = v;
+    att.Col = NewColour(TableValue(LayTbl[LayN], att), att.Col);
 }
 
 // A text of type 1-10 keeps its type only when the new colour is that type's colour; otherwise
 // it becomes free size (type 0) with its own width, height and spacing and the new colour.
 void TForm1::ApplyTextRule(TJwwEntText& t) {
     if (LayN < 1 || LayN > 20) return;
-    int v = TableValue(LayTbl[LayN], t.att);
-    if (v <= 0) return;
-    if (!(t.cn >= 1 && t.cn <= 10 && v == JG->Mojisyu[t.cn].mc)) t.cn = 0;
-    t.att.Col = v;
+    const TJGdata& jg = *JG;
+    const TTextLook look = NewTextLook(TableValue(LayTbl[LayN], t.att), t.att.Col, t.cn,
+                                       [&jg](int cn) { return jg.Mojisyu[cn].mc; });
+    t.att.Col = look.col;
+    t.cn = look.cn;
 }
 
 bool TForm1::RunGaibuProc(bool closing) {
