@@ -171,6 +171,41 @@ TEST(Console, VerbosePrintsAOneLineSummary) {
                          testutil::U8(d.dir.File("JWC_TEMP.TXT")) + " written\n");
 }
 
+TEST(Console, ReportTellsPerLayerWhatTheConversionWouldChangeAndWritesNothing) {
+    struct Case { std::vector<std::string> args; std::string line00, total; };
+    const Case cases[] = {
+        {{"--report"}, "0\t0\t2\t2\t2\t\t\n", "total\t\t2\t2\n"},
+        {{"--report", "--table", "3", "--no-points"}, "0\t0\t2\t1\t4\t\t\n", "total\t\t2\t1\n"},
+        {{"--table", "2", "--report"}, "0\t0\t2\t0\t0\t\t\n", "total\t\t2\t0\n"},
+    };
+    for (const Case& c : cases) {
+        ConsoleDir d;
+        TRun r = d(c.args);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n" +
+                             c.line00 + c.total);
+        EXPECT_EQ(d.Output(), Temp);                       // nothing written
+        EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+    }
+
+    // Names as the host appends them; the total agrees with what a real run recolours.
+    ConsoleDir d;
+    WriteBytes(d.dir / "JWC_TEMP.TXT",
+               "\xEF\xBB\xBFhq\r\nlg0\r\nly0\r\nlc1\r\n#\r\n 0 0 1 1\r\nlgA\r\nly1\r\n 1 1 2 2\r\n"
+               "BL 0 0 \"b\r\n#\r\n#\r\nlg0 11\r\nlgn一階 平面\r\nly0 11\r\nlyn壁\r\nlgA 11\r\nlgn外構\r\n");
+    TRun r = d({"--report"});
+    EXPECT_EQ(r.out, "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n"
+                     "0\t0\t1\t1\t2\t一階 平面\t壁\nA\t1\t1\t0\t0\t外構\t\ntotal\t\t2\t1\n");
+    EXPECT_EQ(d({"--verbose"}).err.rfind("t846: table 1: 3 entities, 1 recoloured", 0), 0u);
+
+    std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+    r = d({"--report"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "JWC_TEMP.TXT"));
+}
+
 TEST(Console, MissingTransferFileIsStatus1AndCreatesNothing) {
     ConsoleDir d;
     std::filesystem::remove(d.dir / "JWC_TEMP.TXT");

@@ -21,6 +21,8 @@ struct FakeView : IForm1View {
     int confirmations = 0, closes = 0;
     UnicodeString status, comment, layerCaption, groupCaption, clearMessage;
     std::vector<UnicodeString> statusHistory;
+    TLayerInfo layerInfo;
+    UnicodeString cellInfo;
     std::map<std::pair<int, int>, UnicodeString> cells;
 
     // The file dialog: what it was opened with, and what the user picks (empty = Cancel).
@@ -43,6 +45,8 @@ struct FakeView : IForm1View {
         layerCaption = l;
         groupCaption = g;
     }
+    void SetLayerInfo(const TLayerInfo& i) override { layerInfo = i; }
+    void SetCellInfo(const UnicodeString& s) override { cellInfo = s; }
     bool ConfirmClear(const UnicodeString& m) override {
         ++confirmations;
         clearMessage = m;

@@ -26,7 +26,7 @@ TEST(Flow, StartUpWithoutSettingsFileShowsTheDefaults) {
     EXPECT_EQ(h.view.tab, 0);
     EXPECT_EQ(h.form.LayN, 1);
     EXPECT_EQ(h.view.comment, u"");
-    EXPECT_EQ(h.view.status, u"");
+    EXPECT_EQ(h.view.status, U("選択 0 要素・表① で変わる 0"));   // the live count
     for (int n = 1; n <= 5; ++n) EXPECT_FALSE(h.view.options[n]) << n;
     for (const auto& row : h.view.Grid())
         for (const auto& cell : row) EXPECT_EQ(cell, u"0");
@@ -79,7 +79,9 @@ TEST(Flow, OkConvertsWithTheSelectedTabAndRecordsItAsCurrent) {
     EXPECT_EQ(dat[8], "3");
     EXPECT_EQ(dat[SettingsLines::Value(3, 0, 2)], "7");
     EXPECT_EQ(h.view.statusHistory,
-              (std::vector<UnicodeString>{u"", U("処理中です"), U("ファイル生成中です")}));
+              (std::vector<UnicodeString>{u"", U("選択 3 要素・表① で変わる 0"),
+                                          U("選択 3 要素・表③ で変わる 0"), U("処理中です"),
+                                          U("ファイル生成中です")}));
 }
 
 TEST(Flow, CancelAndTheCloseBoxLeaveBothFilesByteForByte) {

@@ -3,6 +3,7 @@
 // but never rewritten.
 #include "Console.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace {
 constexpr char Usage[] =
     "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
     "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-    "            [--verbose]\n"
+    "            [--verbose] [--report]\n"
     "       t846 --help | --version\n"
     "\n"
     "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
@@ -31,6 +32,8 @@ constexpr char Usage[] =
     "                                                        (--no-arbitrary: do not)\n"
     "                    options not given are taken as saved in the settings file\n"
     "  --verbose         print a one-line summary on standard error\n"
+    "  --report          write nothing; print for every layer that holds entities how many\n"
+    "                    there are and how many the conversion would change (tab-separated)\n"
     "\n"
     "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written; 2 bad arguments.\n";
 
@@ -38,7 +41,7 @@ struct TArgs {
     std::optional<UnicodeString> dir;
     std::optional<int> table;
     std::optional<bool> option[6];   // 1-5
-    bool verbose = false, help = false, version = false;
+    bool verbose = false, help = false, version = false, report = false;
 };
 
 // Option flags and the check box each one sets.
@@ -109,6 +112,7 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
             return false;
         }
         if (arg == u"--verbose") { a.verbose = true; continue; }
+        if (arg == u"--report") { a.report = true; continue; }
         if (arg == u"--help" || arg == u"-h") { a.help = true; continue; }
         if (arg == u"--version") { a.version = true; continue; }
         bool known = false;
@@ -168,6 +172,30 @@ std::string Summary(const TForm1& form, int entities) {
     return s + "; " + StrToUtf8(form.TempFile()) + " written\n";
 }
 
+// Tab-separated lines, one for each layer that holds entities (block references are not
+// counted; a dimension by its line part), then the sums:
+//   group  layer  entities  changed  colour  group name  layer name
+std::string Report(TForm1& form) {
+    const TSelectionCounts& counts = *form.Counts;
+    TTableValues lay;
+    form.ShownValues(lay);
+    const std::array<int, 256> changed = counts.ChangedByLayer(lay, form.ShownOptions());
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n";
+    int entities = 0, changedTotal = 0;
+    for (int i = 0; i < 256; ++i) {
+        const int n = counts.TotalOnLayer(i);
+        if (n == 0) continue;
+        const int g = i / 16, l = i % 16;
+        s += std::string{Hex[g], '\t', Hex[l], '\t'} + Num(n) + "\t" + Num(changed[i]) + "\t" +
+             Num(lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
+             StrToUtf8(form.JG->LayName[i]) + "\n";
+        entities += n;
+        changedTotal += changed[i];
+    }
+    return s + "total\t\t" + Num(entities) + "\t" + Num(changedTotal) + "\n";
+}
+
 }  // namespace
 
 namespace {
@@ -195,6 +223,7 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     TForm1 form(view, path);
     view.form = &form;
     form.WriteDatFileOnOK = false;   // a quick run must not change what the window shows next
+    form.CountSelection = a.report;
     form.FormShow();
 
     if (form.DatUnreadable)
@@ -214,6 +243,12 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     }
     for (int n = 1; n <= 5; ++n)
         if (a.option[n]) view.SetOption(n, *a.option[n]);
+
+    if (a.report) {   // tells, writes nothing
+        out += Report(form);
+        form.Button2Click();
+        return 0;
+    }
 
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();

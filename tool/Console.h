@@ -40,6 +40,8 @@ struct ConsoleView : IForm1View {
     UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
     void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
     void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
+    void SetLayerInfo(const TLayerInfo&) override {}
+    void SetCellInfo(const UnicodeString&) override {}
     bool ConfirmClear(const UnicodeString&) override { return false; }
     bool ChooseJwfFile(const UnicodeString&, const UnicodeString&, UnicodeString&) override {
         return false;

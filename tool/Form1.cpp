@@ -40,7 +40,7 @@ void TForm1::FormShow() {
     DatUnreadable = !OpenDatFile();
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
-    view.SetStatus(UnicodeString());
+    SetMessage(UnicodeString());
     OKflag = false;
 
     t = TTimings::Now();
@@ -53,15 +53,22 @@ void TForm1::FormShow() {
         TempState = TTempState::Missing;
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
-    if (TempState == TTempState::Unreadable) view.SetStatus(Form1Text::TempUnreadable);
+    if (TempState == TTempState::Unreadable) SetMessage(Form1Text::TempUnreadable);
+    if (CountSelection) {
+        t = TTimings::Now();
+        Counts = std::make_unique<TSelectionCounts>(*JG);
+        Timings.count = TTimings::Now() - t;
+    }
 
     view.SetGridLabels(Form1Text::LayerCaption, Form1Text::GroupCaption);
     for (int i = 0; i < 16; ++i) {
         view.SetCell(0, i + 1, HexDigit[i]);
         view.SetCell(i + 1, 0, HexDigit[i]);
     }
+    view.SetLayerInfo(LayerInfo());
     view.SelectTabQuietly(LayN - 1);
     ShowTab(LayN);
+    ShowLiveCount();
 }
 
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.

@@ -2,7 +2,29 @@
 // tool/window/ implements it with Win32 controls; tests and the console front end with fields.
 #pragma once
 
+#include <cstdint>
+
 #include "MyFunc.h"
+
+// Whether a layer can hold selected entities, by the states the host handed over.
+enum class TLayerUse : std::uint8_t {
+    Unknown,     // the host gave no state
+    Open,        // editable (and shown) in an editable group
+    ShownOnly,   // shown, not editable
+    Hidden,
+    Protected,
+    GroupShut,   // the layer group itself is not editable
+};
+
+// What the grid shows besides the values, fixed once the drawing is read: names, the layer
+// the host writes to, and where the selection lies. Index: layer group * 16 + layer.
+struct TLayerInfo {
+    UnicodeString groupName[16];
+    UnicodeString layerName[256];
+    int count[256]{};                // selected entities on each layer
+    TLayerUse use[256]{};
+    int writeLayer = -1;             // the header's layer group * 16 + layer
+};
 
 class IForm1View {
 public:
@@ -35,6 +57,11 @@ public:
     // Captions of the grid labels: LabelL1 above the columns (layers), LabelL2 beside the rows
     // (layer groups, one character per line, lines joined by CR LF).
     virtual void SetGridLabels(const UnicodeString& layerCaption, const UnicodeString& groupCaption) = 0;
+
+    // Names, counts and states for the grid's headers and cells (once, at start-up).
+    virtual void SetLayerInfo(const TLayerInfo& info) = 0;
+    // The line about the focused or hovered cell.
+    virtual void SetCellInfo(const UnicodeString& text) = 0;
 
     // Yes/No box with the given message (two lines joined by CR LF). False only for "No".
     virtual bool ConfirmClear(const UnicodeString& message) = 0;

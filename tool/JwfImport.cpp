@@ -34,6 +34,7 @@ void TForm1::Button4Click() {
     MemoT.clear();
     if (!LoadTextLines(chosen, MemoT)) return;   // unreadable: the grid keeps what it shows
     LoadJwfLayCol();
+    ShowLiveCount();
 }
 
 // "LAYCOL_<g>...=<v0>,<v1>,...": the colours of layers 0-F of layer group g.

@@ -22,7 +22,10 @@ void TForm1::ShowTab(int n) {
 // Before the selection moves: the tab being left is still the selected one.
 void TForm1::TabControl1Changing() { StoreTab(view.TabIndex() + 1); }
 
-void TForm1::TabControl1Change() { ShowTab(view.TabIndex() + 1); }
+void TForm1::TabControl1Change() {
+    ShowTab(view.TabIndex() + 1);
+    ShowLiveCount();
+}
 
 // "内容クリア": empties what is shown; the table takes it when the grid is next stored.
 void TForm1::Button3Click() {
@@ -30,4 +33,5 @@ void TForm1::Button3Click() {
     view.SetComment(UnicodeString());
     for (int g = 1; g <= 16; ++g)
         for (int c = 1; c <= 16; ++c) view.SetCell(c, g, u"0");
+    ShowLiveCount();
 }

@@ -10,6 +10,7 @@
 #include "Form1View.h"
 #include "JwwGaibu.h"
 #include "MyFunc.h"
+#include "SelectionCounts.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
 // (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
@@ -60,11 +61,16 @@ public:
     bool DatWritten = false;                // the close sequence wrote the settings file
     int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
 
+    // What the selection holds, counted at start-up when CountSelection is set (the window;
+    // the console front end only for its report).
+    bool CountSelection = true;
+    std::unique_ptr<TSelectionCounts> Counts;
+
     // How long the steps of the run took, in milliseconds (read by the benchmark): the settings
-    // file and the transfer file at start-up, the conversion, and the output (re-emission and
-    // save), of which the save alone.
+    // file and the transfer file at start-up, counting the selection, the conversion, and the
+    // output (re-emission and save), of which the save alone.
     struct TTimings {
-        double settings = 0, read = 0, convert = 0, write = 0, save = 0;
+        double settings = 0, read = 0, count = 0, convert = 0, write = 0, save = 0;
         static double Now() {
             return std::chrono::duration<double, std::milli>(
                        std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -80,6 +86,9 @@ public:
     void TabControl1Change();               // after: show the new table
     void Button3Click();                    // Clear (after confirmation)
     void Button4Click();                    // import a .jwf file
+    void CellFocused(int col, int row);     // the focused or hovered grid cell changed
+    void GridChanged();                     // the user changed values in the shown grid
+    void OptionClicked();                   // a check box was toggled
 
     // --- operations ---
     // False only when the settings file exists but could not be read (the defaults stay).
@@ -96,12 +105,25 @@ public:
     void LoadJwfLayCol();                   // fills the grid from MemoT
     UnicodeString TempFile() const;         // ExeDir + "JWC_TEMP.TXT"
 
+    // The shown grid's values as OK would store them, and the options as the check boxes say.
+    void ShownValues(TTableValues& lay);
+    TRecolourOptions ShownOptions();
+    // "選択 1,234 要素・表② で変わる 987": what OK would recolour with the shown table.
+    UnicodeString LiveCountText();
+    // The focused cell's line: names, what the selection holds there, its colours, the table's.
+    UnicodeString CellInfoText(int group, int layer);
+    TLayerInfo LayerInfo() const;
+
     std::vector<UnicodeString> MemoT;       // line buffer of the import
 
 private:
     IForm1View& view;
     UnicodeString programPath_;
     bool closed_ = false;
+    bool statusHeld_ = false;               // a message stands in the status line
+
+    void SetMessage(const UnicodeString& text);   // a message that the live count leaves alone
+    void ShowLiveCount();
 
     void ApplyTextRule(TJwwEntText& t);
 };
@@ -111,6 +133,10 @@ namespace Form1Text {
 inline constexpr char16_t Busy[] = u"処理中です";
 inline constexpr char16_t Writing[] = u"ファイル生成中です";
 inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません";
+inline constexpr char16_t TabMark[20][2] = {
+    u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
+    u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
+};
 inline constexpr char16_t LayerCaption[] = u"レイヤ";
 inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n｜\r\nプ";
 inline constexpr char16_t ClearQuestion[] =

@@ -38,8 +38,12 @@ int TJGdata::LtpNo(int a) const {
     return Wrap(a, 12);
 }
 
-int TJGdata::GetColorDisp(int col) const {
+int ColourDisp(int col) {
     for (const TColorDisp& c : kColorDisp)
         if (c.col == col) return RGBValue(c.r, c.g, c.b);
     return 0;
 }
+
+bool HasColourDisp(int col) { return (col >= 1 && col <= 9) || (col >= 101 && col <= 116); }
+
+int TJGdata::GetColorDisp(int col) const { return ColourDisp(col); }

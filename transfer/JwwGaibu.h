@@ -2,6 +2,7 @@
 // the re-emission of stored entities and the appenders that build drawings by program.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -215,6 +216,11 @@ private:
     bool utf8_ = false;
 };
 
+// The screen colour (r + g * 256 + b * 65536) of colour number col: the host's standard colours
+// 1-9 and the SXF colours 101-116; 0 for every other number, which has none (HasColourDisp).
+int ColourDisp(int col);
+bool HasColourDisp(int col);
+
 struct TTextFile;                    // helpers/TextFile.h
 
 // Drawings of at least this many entities are written back by two writers on two threads,
@@ -401,6 +407,10 @@ public:
     std::vector<UnicodeString> LGrpName; // 16
     std::vector<int> LayStat;            // 256, index group * 16 + layer
     std::vector<UnicodeString> LayName;  // 256
+    // Which states the file gave ("lg<g> <state>", "ly<l> <state>"): a state never given is
+    // unknown, not 0 (hidden).
+    std::bitset<16> LGrpStatRead;
+    std::bitset<256> LayStatRead;
 
     // Entities, in file order through EntNo.
     int EntN{};

@@ -519,7 +519,10 @@ bool ReadAttributeRow(TJGdata& d, const TTok& t) {
             d.w_FlgLGrp = false;
         }
         d.w_LGrp = g;
-        if (n >= 2) d.LGrpStat[g] = Int(t[1]);
+        if (n >= 2) {
+            d.LGrpStat[g] = Int(t[1]);
+            d.LGrpStatRead.set(g);
+        }
     } else if (Begins(t0, "ly")) {                    // "ly<hex layer> [<state>]"
         const int l = HexDigit(CharBehind(t0));
         if (d.w_FlgLay) {
@@ -527,7 +530,10 @@ bool ReadAttributeRow(TJGdata& d, const TTok& t) {
             d.w_FlgLay = false;
         }
         d.w_Lay = l;
-        if (n >= 2) d.LayStat[d.w_LGrp * 16 + l] = Int(t[1]);
+        if (n >= 2) {
+            d.LayStat[d.w_LGrp * 16 + l] = Int(t[1]);
+            d.LayStatRead.set(d.w_LGrp * 16 + l);
+        }
     } else if (Begins(t0, "lc")) {                    // "lc<colour>", "lc10 <arbitrary colour>"
         const int c = Int(t0.substr(2));
         if (d.w_FlgCol) {

@@ -53,6 +53,8 @@ void TJGdata::DataInit() {
     LGrpName.assign(16, UnicodeString());
     LayStat.assign(256, 0);
     LayName.assign(256, UnicodeString());
+    LGrpStatRead.reset();
+    LayStatRead.reset();
 
     // Entities: all lists empty, all counts 0.
     EntN = 0;            EntNo.Clear();

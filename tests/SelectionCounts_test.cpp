@@ -1,0 +1,208 @@
+// The counts of the selection and the live number: over many generated drawings, tables and
+// option sets, the number the window shows is exactly what OK recolours, and the report's lines
+// add up to the console's summary. Layer names and states as the host appends them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "Console.h"
+#include "FakeView.h"
+#include "SelectionCounts.h"
+
+using testutil::ReadBytes;
+using testutil::U;
+using testutil::WriteBytes;
+
+namespace {
+
+// Transfer files with every kind the conversion treats, on random layers, colours and text
+// types, and text types whose colours the tables sometimes hit.
+class TDrawingGen {
+public:
+    explicit TDrawingGen(unsigned seed) : rng_(seed) {}
+
+    std::string Make() {
+        std::string s = "hq\r\nhcc";
+        for (int k = 1; k <= 10; ++k) s += " " + std::to_string(Int(1, 9));
+        s += "\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n#\r\n";
+        const int n = Int(1, 60);
+        for (int i = 0; i < n; ++i) {
+            s += Attributes();
+            s += Entity();
+        }
+        return s;
+    }
+
+private:
+    std::mt19937 rng_;
+
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Int(1, 100) <= percent; }
+
+    std::string Attributes() {
+        static const char Hex[] = "0123456789ABCDEF";
+        std::string s;
+        // Few layers, so that tables and entities meet often.
+        if (Chance(40)) s += std::string("lg") + Hex[Int(0, 2)] + "\r\n";
+        if (Chance(50)) s += std::string("ly") + Hex[Int(0, 3)] + "\r\n";
+        if (Chance(50)) {
+            static const int Colours[] = {1, 2, 3, 5, 9, 101, 356, 0, 500, -3};
+            s += "lc" + std::to_string(Colours[Int(0, 9)]) + "\r\n";
+        }
+        if (Chance(30)) s += "cn" + std::to_string(Int(0, 11)) + "\r\n";
+        return s;
+    }
+
+    std::string Entity() {
+        switch (Int(0, 10)) {
+        case 0: return "ci 5 5 2\r\n";
+        case 1: return "ci 5 5 2 0 90 1 0\r\n";
+        case 2: return "pt 1 2\r\n";
+        case 3: return "pt 1 2 1.5 45 3\r\n";
+        case 4: return "ch 1 2 3 0 \"文字\r\n";
+        case 5: return "msg\r\n" + Attributes() + "0 0 30 40\r\n" + Attributes() +
+                       "cs 10 5 1 0 \"30\r\n#\r\n";
+        case 6: return "lc10 65280\r\nsl 0 0 10 0 10 10\r\n";
+        case 7: return "sl 0 0 10 0 10 10 0 10\r\n";
+        case 8: return "BL 0 0 \"block\r\n#\r\n";
+        default: return " 0 0 " + std::to_string(Int(1, 99)) + " 7\r\n";
+        }
+    }
+};
+
+void ShowTable(FakeView& view, std::mt19937& rng) {
+    static const int Values[] = {0, 0, 0, 1, 2, 3, 5, 9, 101, 356};
+    for (int g = 1; g <= 16; ++g)
+        for (int c = 1; c <= 16; ++c)
+            view.SetCell(c, g, IntToStrS(Values[std::uniform_int_distribution<int>(0, 9)(rng)]));
+}
+
+int Sum(const int (&n)[16]) {
+    int s = 0;
+    for (int k : n) s += k;
+    return s;
+}
+
+}  // namespace
+
+TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
+    std::mt19937 rng(846);
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("drawing " + std::to_string(seed));
+        const std::string drawing = TDrawingGen(seed).Make();
+        for (int round = 0; round < 6; ++round) {
+            Harness h;
+            WriteBytes(h.Temp(), drawing);
+            h.form.FormShow();
+            ASSERT_NE(h.form.Counts, nullptr);
+            ShowTable(h.view, rng);
+            for (int n = 1; n <= 5; ++n) h.view.options[n] = (rng() & 1) != 0;
+            h.form.GridChanged();
+            TTableValues lay;
+            h.form.ShownValues(lay);
+            const int live = h.form.Counts->Changed(lay, h.form.ShownOptions());
+            int byLayer = 0;
+            for (int n : h.form.Counts->ChangedByLayer(lay, h.form.ShownOptions())) byLayer += n;
+            const int entities = h.form.JG->EntN - h.form.JG->EntBlkN;
+            EXPECT_EQ(h.form.Counts->Entities(), entities);
+            EXPECT_NE(h.view.status.find(u"で変わる " + IntToStrS(live)), UnicodeString::npos)
+                << testutil::U8(h.view.status);
+
+            h.form.Button1Click();
+            EXPECT_EQ(live, Sum(h.form.Recoloured)) << "round " << round;
+            EXPECT_EQ(byLayer, live);
+        }
+    }
+}
+
+TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearButLeavesAMessageStanding) {
+    Harness h;
+    WriteBytes(h.Temp(), "hq\r\nlg0\r\nly2\r\nlc5\r\n#\r\n 0 0 1 1\r\n 0 0 2 2\r\npt 1 1\r\n");
+    h.form.FormShow();
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 0"));
+    h.view.SetCell(3, 1, u"7");
+    h.form.GridChanged();
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 2"));
+    h.view.options[1] = true;
+    h.form.OptionClicked();
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
+    h.view.SetCell(3, 1, u"5");   // the lines' colour: only the point (colour 1) changes
+    h.form.GridChanged();
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 1"));
+    h.view.SetCell(3, 1, u"6");
+    h.view.ClickTab(4);           // table 5 is empty
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表⑤ で変わる 0"));
+    h.view.ClickTab(0);
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
+    h.form.Button3Click();        // Clear, answered Yes
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 0"));
+
+    Harness unreadable;
+    UnreadableFile temp(unreadable.Temp(), "hq\r\n 0 0 1 1\r\n");
+    unreadable.form.FormShow();
+    unreadable.form.GridChanged();
+    EXPECT_EQ(unreadable.view.status, U("JWC_TEMP.TXT を読み込めません"));
+}
+
+// The host appends, after the entities and a second "#", every group's and layer's state and
+// name ("#gn" in the menu entry).
+const char NamedDrawing[] =
+    "\xEF\xBB\xBFhq\r\nlg1\r\nly5\r\nlc2\r\nlt1\r\n#\r\n"
+    "lg1\r\nly5\r\nlc3\r\n 0 0 10 0\r\nly6\r\n 0 0 0 10\r\nch 1 1 2 0 \"文字\r\n#\r\n"
+    "lg0 11\r\nlgn一階\r\nly0 11\r\nlyn壁 芯\r\nly1 01\r\nlyn\r\nly2 00\r\nlyn寸法 #1\r\n"
+    "lg1 11\r\nlgn二階\r\nly5 11\r\nlyn建具\r\nly6 21\r\nlyn通り芯\r\nly7 99\r\nlynｶﾅ\r\n"
+    "lg2 01\r\nlgn外構\r\nly0 11\r\nlyn植栽\r\n";
+
+TEST(SelectionCounts, NamesAndStatesFromTheHostAreShownAndNeverWrittenBack) {
+    Harness h;
+    WriteBytes(h.Temp(), NamedDrawing);
+    h.form.FormShow();
+    const TLayerInfo& info = h.view.layerInfo;
+    EXPECT_EQ(info.groupName[0], U("一階"));
+    EXPECT_EQ(info.groupName[1], U("二階"));
+    EXPECT_EQ(info.layerName[0 * 16 + 0], U("壁 芯"));
+    EXPECT_EQ(info.layerName[0 * 16 + 2], U("寸法 #1"));
+    EXPECT_EQ(info.layerName[1 * 16 + 7], U("ｶﾅ"));
+    EXPECT_EQ(info.writeLayer, 1 * 16 + 5);   // the header's, not the block's last lines
+    struct Case { int layer; TLayerUse use; };
+    for (const Case c : {Case{0x00, TLayerUse::Open}, Case{0x01, TLayerUse::ShownOnly},
+                         Case{0x02, TLayerUse::Hidden}, Case{0x03, TLayerUse::Unknown},
+                         Case{0x15, TLayerUse::Open}, Case{0x16, TLayerUse::Protected},
+                         Case{0x17, TLayerUse::Open},   // a state of no known meaning
+                         Case{0x20, TLayerUse::GroupShut}, Case{0x30, TLayerUse::Unknown}})
+        EXPECT_EQ(info.use[c.layer], c.use) << std::hex << c.layer;
+    EXPECT_EQ(info.count[0x15], 1);
+    EXPECT_EQ(info.count[0x16], 2);   // a line and a text
+    EXPECT_EQ(info.count[0x00], 0);
+
+    h.view.SetCell(6, 2, u"7");       // group 1, layer 5
+    h.form.CellFocused(6, 2);
+    EXPECT_EQ(h.view.cellInfo, U("1-5 二階／建具（書込レイヤ）：線 1　線色 3 → 7"));
+    h.form.CellFocused(7, 2);
+    EXPECT_EQ(h.view.cellInfo, U("1-6 二階／通り芯（プロテクト）：線 1・文字 1　線色 2・3 → 変えない"));
+    h.form.CellFocused(1, 1);
+    EXPECT_EQ(h.view.cellInfo, U("0-0 一階／壁 芯：選択なし → 変えない"));
+
+    h.form.Button1Click();
+    const std::string out = ReadBytes(h.Temp());
+    EXPECT_EQ(out.find("lgn"), std::string::npos);
+    EXPECT_EQ(out.find("lyn"), std::string::npos);
+    // The closing lines give back the header's layer group and layer.
+    EXPECT_EQ(out.rfind("\xEF\xBB\xBFhd\r\nlg1\r\nly5\r\nlc7\r\n", 0), 0u) << out;
+    EXPECT_TRUE(out.ends_with("\r\nly5\r\n")) << out;
+    for (const char* gone : {"lg0", "lg2", "ly0", "ly7"})
+        EXPECT_EQ(out.find(gone), std::string::npos) << gone;
+}
+
+TEST(SelectionCounts, WithoutTheBlockNoNameIsShownAndNoLayerIsMarked) {
+    Harness h;
+    WriteBytes(h.Temp(), "hq\r\nlg0\r\nly0\r\n#\r\n 0 0 1 1\r\n");
+    h.form.FormShow();
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(h.view.layerInfo.use[i], TLayerUse::Unknown);
+        EXPECT_EQ(h.view.layerInfo.layerName[i], u"");
+    }
+    h.form.CellFocused(1, 1);
+    EXPECT_EQ(h.view.cellInfo, U("0-0（書込レイヤ）：線 1　線色 1 → 変えない"));
+}

@@ -1,0 +1,156 @@
+// What the window tells about the selection: layer names and states, where the selected
+// entities lie, the focused cell's line and the live count of what OK would recolour.
+#include "Unit1.h"
+
+namespace {
+
+const char16_t* const HexDigit = u"0123456789ABCDEF";
+
+// Kind names of the cell line, in the order of TCountKind.
+const char16_t* const KindName[CountKinds] = {
+    u"線", u"円", u"円弧", u"点", u"記号", u"文字", u"寸法", u"ソリッド",
+};
+
+// A state as the host writes it: tens digit 1 editable, 0 not, 2/3/6/7 protected; units digit
+// 1 shown, 0 hidden. A value outside these counts as editable and shown.
+TLayerUse UseOf(int state) {
+    if (state == 11) return TLayerUse::Open;
+    if (state == 1) return TLayerUse::ShownOnly;
+    if (state == 0) return TLayerUse::Hidden;
+    const int tens = state / 10, units = state % 10;
+    if ((tens == 2 || tens == 3 || tens == 6 || tens == 7) && (units == 0 || units == 1))
+        return TLayerUse::Protected;
+    return TLayerUse::Open;
+}
+
+// 1234567 -> "1,234,567"
+UnicodeString Grouped(int n) {
+    UnicodeString digits = IntToStrS(n < 0 ? -n : n), s;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) s += u',';
+        s += digits[i];
+    }
+    return n < 0 ? u"-" + s : s;
+}
+
+UnicodeString ColourName(int col) {
+    if (col == TColourClass::OtherColour) return u"他";
+    if (col == 10) return u"任意色";
+    return IntToStrS(col);
+}
+
+const char16_t* UseNote(TLayerUse use) {
+    switch (use) {
+    case TLayerUse::ShownOnly: return u"（表示のみ）";
+    case TLayerUse::Hidden: return u"（非表示）";
+    case TLayerUse::Protected: return u"（プロテクト）";
+    case TLayerUse::GroupShut: return u"（グループ編集不可）";
+    default: return u"";
+    }
+}
+
+}  // namespace
+
+void TForm1::SetMessage(const UnicodeString& text) {
+    statusHeld_ = !text.empty();
+    view.SetStatus(text);
+}
+
+void TForm1::ShownValues(TTableValues& lay) {
+    for (int g = 0; g < 16; ++g)
+        for (int c = 0; c < 16; ++c) lay[g][c] = ColourRule(StrToIntDef0(view.Cell(c + 1, g + 1)));
+}
+
+TRecolourOptions TForm1::ShownOptions() {
+    return {view.Option(1), view.Option(2), view.Option(3), view.Option(4), view.Option(5)};
+}
+
+UnicodeString TForm1::LiveCountText() {
+    if (!Counts) return {};
+    TTableValues lay;
+    ShownValues(lay);
+    const int tab = view.TabIndex();
+    return u"選択 " + Grouped(Counts->Entities()) + u" 要素・表" +
+           (tab >= 0 && tab < 20 ? Form1Text::TabMark[tab] : u"") + u" で変わる " +
+           Grouped(Counts->Changed(lay, ShownOptions()));
+}
+
+void TForm1::ShowLiveCount() {
+    if (!statusHeld_ && Counts) view.SetStatus(LiveCountText());
+}
+
+void TForm1::GridChanged() { ShowLiveCount(); }
+
+void TForm1::OptionClicked() { ShowLiveCount(); }
+
+void TForm1::CellFocused(int col, int row) {
+    if (col < 1 || col > 16 || row < 1 || row > 16) {
+        view.SetCellInfo({});
+        return;
+    }
+    view.SetCellInfo(CellInfoText(row - 1, col - 1));
+}
+
+TLayerInfo TForm1::LayerInfo() const {
+    TLayerInfo info;
+    if (!JG) return info;
+    const TJGdata& jg = *JG;
+    for (int g = 0; g < 16; ++g) info.groupName[g] = jg.LGrpName[g];
+    for (int i = 0; i < 256; ++i) {
+        info.layerName[i] = jg.LayName[i];
+        if (Counts) info.count[i] = Counts->TotalOnLayer(i);
+        const int g = i / 16;
+        const TLayerUse group = jg.LGrpStatRead[g] ? UseOf(jg.LGrpStat[g]) : TLayerUse::Unknown;
+        if (group != TLayerUse::Unknown && group != TLayerUse::Open)
+            info.use[i] = TLayerUse::GroupShut;
+        else
+            info.use[i] = jg.LayStatRead[i] ? UseOf(jg.LayStat[i]) : TLayerUse::Unknown;
+    }
+    if (TempState == TTempState::Read) info.writeLayer = (jg.CurLGrp & 15) * 16 + (jg.CurLay & 15);
+    return info;
+}
+
+// "0-5 一階平面／壁：線 20・円 2　線色 1・2 → 6"
+UnicodeString TForm1::CellInfoText(int group, int layer) {
+    const int i = group * 16 + layer;
+    const TLayerInfo info = LayerInfo();
+    UnicodeString s;
+    s += HexDigit[group];
+    s += u'-';
+    s += HexDigit[layer];
+    const UnicodeString& gn = info.groupName[group];
+    const UnicodeString& ln = info.layerName[i];
+    if (!gn.empty() || !ln.empty()) s += u" " + gn + u"／" + ln;
+    if (i == info.writeLayer) s += u"（書込レイヤ）";
+    s += UseNote(info.use[i]);
+    s += u"：";
+
+    UnicodeString kinds;
+    if (Counts) {
+        const auto& byKind = Counts->OnLayer(i);
+        for (int k = 0; k < CountKinds; ++k) {
+            if (byKind[k] == 0) continue;
+            if (!kinds.empty()) kinds += u"・";
+            kinds += UnicodeString(KindName[k]) + u" " + Grouped(byKind[k]);
+        }
+    }
+    if (kinds.empty()) {
+        s += u"選択なし";
+    } else {
+        s += kinds;
+        // The colours these entities have now, in ascending order.
+        bool seen[TColourClass::OtherColour + 1]{};
+        for (const TColourClass& c : Counts->Classes())
+            if (c.layer == i) seen[c.col] = true;
+        UnicodeString cols;
+        for (int col = 0; col <= TColourClass::OtherColour; ++col) {
+            if (!seen[col]) continue;
+            if (!cols.empty()) cols += u"・";
+            cols += ColourName(col);
+        }
+        s += u"　線色 " + cols;
+    }
+    const int v = ColourRule(StrToIntDef0(view.Cell(layer + 1, group + 1)));
+    s += v > 0 ? u" → " + IntToStrS(v) : UnicodeString(u" → 変えない");
+    return s;
+}
