@@ -61,8 +61,13 @@ private:
         case 2: return "pt 1 2\r\n";
         case 3: return "pt 1 2 1.5 45 3\r\n";
         case 4: return "ch 1 2 3 0 \"文字\r\n";
-        case 5: return "msg\r\n" + Attributes() + "0 0 30 40\r\n" + Attributes() +
-                       "cs 10 5 1 0 \"30\r\n#\r\n";
+        case 5: {
+            std::string s = "msg\r\n";
+            s += Attributes();
+            s += "0 0 30 40\r\n";
+            s += Attributes();
+            return s + "cs 10 5 1 0 \"30\r\n#\r\n";
+        }
         case 6: return "lc10 65280\r\nsl 0 0 10 0 10 10\r\n";
         case 7: return "sl 0 0 10 0 10 10 0 10\r\n";
         case 8: return "BL 0 0 \"block\r\n#\r\n";
@@ -89,7 +94,7 @@ int Sum(const int (&n)[16]) {
 TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
     std::mt19937 rng(846);
     for (unsigned seed = 1; seed <= 80; ++seed) {
-        SCOPED_TRACE("drawing " + std::to_string(seed));
+        SCOPED_TRACE(seed);
         const std::string drawing = TDrawingGen(seed).Make();
         for (int round = 0; round < 6; ++round) {
             Harness h;
@@ -106,7 +111,9 @@ TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
             for (int n : h.form.Counts->ChangedByLayer(lay, h.form.ShownOptions())) byLayer += n;
             const int entities = h.form.JG->EntN - h.form.JG->EntBlkN;
             EXPECT_EQ(h.form.Counts->Entities(), entities);
-            EXPECT_NE(h.view.status.find(u"で変わる " + IntToStrS(live)), UnicodeString::npos)
+            UnicodeString tail = u"で変わる ";
+            tail += IntToStrS(live);
+            EXPECT_NE(h.view.status.find(tail), UnicodeString::npos)
                 << testutil::U8(h.view.status);
 
             h.form.Button1Click();

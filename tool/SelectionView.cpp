@@ -75,8 +75,10 @@ UnicodeString TForm1::LiveCountText() {
            Grouped(Counts->Changed(lay, ShownOptions()));
 }
 
+// The live count, and the focused cell's line, whose table colour may have changed too.
 void TForm1::ShowLiveCount() {
     if (!statusHeld_ && Counts) view.SetStatus(LiveCountText());
+    if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 
 void TForm1::GridChanged() { ShowLiveCount(); }
@@ -84,6 +86,8 @@ void TForm1::GridChanged() { ShowLiveCount(); }
 void TForm1::OptionClicked() { ShowLiveCount(); }
 
 void TForm1::CellFocused(int col, int row) {
+    infoCol_ = col;
+    infoRow_ = row;
     if (col < 1 || col > 16 || row < 1 || row > 16) {
         view.SetCellInfo({});
         return;

@@ -121,6 +121,7 @@ private:
     UnicodeString programPath_;
     bool closed_ = false;
     bool statusHeld_ = false;               // a message stands in the status line
+    int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
 
     void SetMessage(const UnicodeString& text);   // a message that the live count leaves alone
     void ShowLiveCount();

@@ -4,6 +4,9 @@
 //   probe wait-box MS     waits up to MS ms for the tool's message box; prints its text
 //   probe wait-gone MS    waits up to MS ms until the message box has gone
 //   probe focus ID MS     waits up to MS ms until control ID has the focus; prints the id
+//   probe text ID         the text of control ID (labels: the status line, the cell's line)
+//   probe cell COL ROW    what grid cell (COL, ROW) shows, headers included (the grid's own
+//                         message; the tool paints the cells itself)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -117,6 +120,23 @@ int WaitBox(int ms, bool gone) {
     return 1;
 }
 
+int ControlText(int id) {
+    HWND w = Main();
+    HWND c = w ? GetDlgItem(w, id) : nullptr;
+    if (!c) return 1;
+    Put("text", Utf8(Text(c)));
+    return 0;
+}
+
+int CellText(int col, int row) {
+    constexpr UINT MsgCellCaption = WM_APP + 1;   // the grid sets its window text to the cell's
+    HWND w = Main();
+    HWND grid = w ? GetDlgItem(w, 1102) : nullptr;
+    if (!grid || !SendMessageW(grid, MsgCellCaption, col, row)) return 1;
+    Put("cell", Utf8(Text(grid)));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -126,5 +146,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"wait-box") return WaitBox(ms, false);
     if (cmd == L"wait-gone") return WaitBox(ms, true);
     if (cmd == L"focus") return WaitFocus(ms, argc > 3 ? _wtoi(argv[3]) : 5000);
+    if (cmd == L"text") return ControlText(ms);
+    if (cmd == L"cell") return CellText(ms, argc > 3 ? _wtoi(argv[3]) : 0);
     return 2;
 }

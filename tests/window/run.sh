@@ -92,7 +92,7 @@ start_tool() {
     local origin
     origin=$(sed -n 's/^origin=//p' "$dir/info.txt")
     ox=${origin%,*} oy=${origin#*,}
-    xdotool mousemove $((ox + 420)) $((oy + 150))   # keyboard input follows the pointer
+    xdotool mousemove $((ox + 580)) $((oy + 150))   # keyboard input follows the pointer
 }
 
 # Waits (at most 30 s) for the tool to end.
@@ -104,10 +104,14 @@ wait_exit() {
 
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.3; }
 click_tab() { click $((8 + 15 + 26 * $1)) 18; }                      # tab strip, tab index
-click_cell() { click $((32 + 2 + 37 * $1 + 18)) $((72 + 2 + 21 * $2 + 10)); }   # grid col, row
+# Grid body cell col, row (1-16); the grid lies at 32, 72 with a 2 px edge, its header column
+# is 101 px wide and its header row 35 px high, body cells 41 x 25 with their lines.
+click_cell() { click $((34 + 101 + 41 * ($1 - 1) + 20)) $((74 + 35 + 25 * ($2 - 1) + 12)); }
 # Keys go to the window under the pointer (no window manager): keep it over the memo.
-key() { xdotool mousemove $((ox + 420)) $((oy + 150)) key --delay 80 "$@"; sleep 0.3; }
-type_text() { xdotool mousemove $((ox + 420)) $((oy + 150)) type --delay 80 "$1"; sleep 0.3; }
+key() { xdotool mousemove $((ox + 580)) $((oy + 150)) key --delay 80 "$@"; sleep 0.3; }
+type_text() { xdotool mousemove $((ox + 580)) $((oy + 150)) type --delay 80 "$1"; sleep 0.3; }
+ui_text() { probe text "$1" | sed -n 's/^text=//p'; }              # a label's text by its id
+cell_text() { probe cell "$1" "$2" | sed -n 's/^cell=//p'; }     # what a grid cell shows
 
 # Line n of a settings file, without its line end.
 dat_line() { sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^\xef\xbb\xbf//'; }
@@ -137,7 +141,7 @@ same_as_console() {
 new_case look-and-escape
 if start_tool; then
     check caption "$(sed -n 's/^caption=//p' "$dir/info.txt")" "t846－レイヤ→線色変換"
-    check "client size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "517x342"
+    check "client size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "677x439"
     check "frame" "$(grep -E '^(sysmenu|minimizebox|maximizebox|sizable)=' "$dir/info.txt" | tr '\n' ' ')" \
         "sysmenu=1 minimizebox=1 maximizebox=0 sizable=0 "
     check "tabs" "$(sed -n 's/^tabs=//p' "$dir/info.txt")" 20
@@ -216,7 +220,7 @@ end_case
 # (d) Clear, Yes, OK: the shown table is saved empty, the others stay.
 new_case clear-yes-ok
 if start_tool; then
-    click 378 322                                    # 内容クリア
+    click 538 419                                    # 内容クリア
     if probe wait-box 10000 >"$dir/box.txt"; then
         check "question" "$(sed -n 's/^text=//p' "$dir/box.txt" | head -n1)" \
             "この設定画面のレイヤ設定をクリアします。よろしいですか？"
@@ -241,7 +245,7 @@ new_case import-jwf
 printf '%s\r\n' '[layer colours]' 'LAYCOL_0=1,2,3,4,5,6,7,8,9,101,102,103,104,105,106,107' \
     'LAYCOL_a=5,5' 'LAYCOL_G=9' >"$dir/layers.jwf"
 if start_tool; then
-    click 469 322                                    # JWF読込み
+    click 629 419                                    # JWF読込み
     if probe wait-box 10000 >"$dir/box.txt"; then
         check "dialog title" "$(sed -n 's/^box=//p' "$dir/box.txt")" "環境設定ファイル（JWF）を読込む"
         type_text layers.jwf
@@ -262,6 +266,35 @@ if start_tool; then
         fail "no file dialog"
         kill "$pid" 2>/dev/null || true
     fi
+fi
+end_case
+
+# What the selection holds: names from the host's block in the headers, the counts in the cells,
+# the focused cell's line, and the live number after typing a value and toggling an option.
+new_case names-and-counts
+if start_tool; then
+    check "group 0 header" "$(cell_text 0 1)" "0 一階平面"
+    click_cell 2 1                                   # group 0, layer 1: the write layer
+    check "layer 1 header" "$(cell_text 2 0)" "1 壁"
+    check "cell 0-1" "$(cell_text 2 1)" "2 [14] 書"
+    check "cell 0-6" "$(cell_text 7 1)" "7"
+    check "cell 0-F" "$(cell_text 16 1)" "7 ×"
+    check "cell line" "$(ui_text 1108)" "0-1 一階平面／壁（書込レイヤ）：線 14　線色 1 → 2"
+    check "live number" "$(ui_text 1107)" "選択 49 要素・表② で変わる 41"
+    type_text 1
+    key Return
+    check "live number after typing" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
+    check "cell line after typing" "$(ui_text 1108)" "0-1 一階平面／壁（書込レイヤ）：線 14　線色 1 → 1"
+    click 15 368                                     # 点 off
+    check "live number after an option" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
+    click 56 368                                     # 文字 off
+    check "live number without texts" "$(ui_text 1107)" "選択 49 要素・表② で変わる 23"
+    click_cell 2 2                                   # group 1, layer 1: 植栽
+    check "layer 1 header of group 1" "$(cell_text 2 0)" "1 植栽"
+    import -window "$win" "$root/build/window.png"
+    key Escape
+    wait_exit
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
 fi
 end_case
 

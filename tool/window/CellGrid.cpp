@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "Controls.h"
+#include "JwwGaibu.h"
+#include "Unit1.h"
 
 namespace win {
 
@@ -17,8 +19,37 @@ namespace {
 const wchar_t kClassName[] = L"T846CellGrid";
 constexpr int kColPitch = CellGrid::ColWidth + CellGrid::Line;
 constexpr int kRowPitch = CellGrid::RowHeight + CellGrid::Line;
+constexpr int kHeadPitchX = CellGrid::HeaderWidth + CellGrid::Line;
+constexpr int kHeadPitchY = CellGrid::HeaderHeight + CellGrid::Line;
 constexpr COLORREF kBodyLine = RGB(192, 192, 192);
+constexpr COLORREF kQuietCell = RGB(242, 242, 242);     // no selected entity on the layer
+constexpr COLORREF kQuietText = RGB(128, 128, 128);
+constexpr COLORREF kShutHatch = RGB(200, 170, 170);     // the layer cannot hold a selection
+constexpr COLORREF kCountText = RGB(0, 70, 170);
+constexpr COLORREF kWriteMark = RGB(0, 90, 200);
+constexpr COLORREF kNeutralSwatch = RGB(160, 160, 160); // SXF colours without a screen colour
 constexpr UINT_PTR kEditSubclass = 1;
+const char16_t* const kHex = u"0123456789ABCDEF";
+
+// 26 -> "26", 1234 -> "1.2k", 25000 -> "25k", 3400000 -> "3.4M": fits a cell's corner.
+UnicodeString ShortCount(int n) {
+    auto scaled = [](int v, int unit, char16_t suffix) {
+        const int tenths = static_cast<int>(static_cast<long long>(v) * 10 / unit);
+        UnicodeString s = IntToStrS(tenths / 10);
+        if (tenths < 100 && tenths % 10) {
+            s += u'.';
+            s += IntToStrS(tenths % 10);
+        }
+        return s + suffix;
+    };
+    if (n < 1000) return IntToStrS(n);
+    if (n < 1000000) return scaled(n, 1000, u'k');
+    return scaled(n, 1000000, u'M');
+}
+
+bool HoldsNone(TLayerUse use) {
+    return use != TLayerUse::Unknown && use != TLayerUse::Open;
+}
 
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     SetBkColor(dc, c);
@@ -55,8 +86,37 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
     // while the user's IME is on (full-width digits would be stored as 0).
     ImmAssociateContextEx(hwnd_, nullptr, 0);
     ImmAssociateContextEx(edit_, nullptr, 0);
+
+    LOGFONTW lf{};
+    GetObjectW(font_, sizeof lf, &lf);
+    lf.lfHeight = lf.lfHeight * 3 / 4;       // the counts: three quarters of the grid's font
+    smallFont_ = CreateFontIndirectW(&lf);
+
+    // One tool over the whole grid; its text is asked for when it shows: a header's whole name.
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (tip_) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
     UpdateScrollBars();
     return true;
+}
+
+CellGrid::~CellGrid() {
+    if (smallFont_) DeleteObject(smallFont_);
+}
+
+void CellGrid::SetInfo(const TLayerInfo& info) {
+    info_ = info;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 UnicodeString CellGrid::Cell(int col, int row) const {
@@ -79,10 +139,16 @@ bool CellGrid::OwnsFocus() const {
 void CellGrid::EndEdit(bool keep) {
     if (!editing_) return;
     editing_ = false;                        // first: the focus change below must not re-enter
-    if (keep) cells_[curRow_][curCol_] = WindowText(edit_);
+    bool changed = false;
+    if (keep) {
+        UnicodeString typed = WindowText(edit_);
+        changed = typed != cells_[curRow_][curCol_];
+        cells_[curRow_][curCol_] = std::move(typed);
+    }
     if (GetFocus() == edit_) SetFocus(hwnd_);
     ShowWindow(edit_, SW_HIDE);
     InvalidateCell(curCol_, curRow_);
+    if (changed && onChanged) onChanged();
 }
 
 void CellGrid::BeginEdit(const UnicodeString& text) {
@@ -103,26 +169,27 @@ void CellGrid::BeginEdit(const UnicodeString& text) {
 int CellGrid::VisibleCols() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp(static_cast<int>(c.right - kColPitch) / kColPitch, 1, Cols - 1);
+    return std::clamp(static_cast<int>(c.right - kHeadPitchX) / kColPitch, 1, Cols - 1);
 }
 
 int CellGrid::VisibleRows() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp(static_cast<int>(c.bottom - kRowPitch) / kRowPitch, 1, Rows - 1);
+    return std::clamp(static_cast<int>(c.bottom - kHeadPitchY) / kRowPitch, 1, Rows - 1);
 }
 
 RECT CellGrid::CellRect(int col, int row) const {
     if ((col != 0 && col < leftCol_) || (row != 0 && row < topRow_)) return RECT{0, 0, 0, 0};
-    int x = col == 0 ? 0 : kColPitch * (1 + col - leftCol_);
-    int y = row == 0 ? 0 : kRowPitch * (1 + row - topRow_);
-    return RECT{x, y, x + ColWidth, y + RowHeight};
+    int x = col == 0 ? 0 : kHeadPitchX + kColPitch * (col - leftCol_);
+    int y = row == 0 ? 0 : kHeadPitchY + kRowPitch * (row - topRow_);
+    return RECT{x, y, x + (col == 0 ? HeaderWidth : ColWidth),
+                y + (row == 0 ? HeaderHeight : RowHeight)};
 }
 
 bool CellGrid::HitTest(int x, int y, int& col, int& row) const {
     if (x < 0 || y < 0) return false;
-    col = x < kColPitch ? 0 : leftCol_ + x / kColPitch - 1;
-    row = y < kRowPitch ? 0 : topRow_ + y / kRowPitch - 1;
+    col = x < kHeadPitchX ? 0 : leftCol_ + (x - kHeadPitchX) / kColPitch;
+    row = y < kHeadPitchY ? 0 : topRow_ + (y - kHeadPitchY) / kRowPitch;
     return col < Cols && row < Rows;
 }
 
@@ -187,9 +254,11 @@ void CellGrid::MoveTo(int col, int row) {
     if (col != curCol_ || row != curRow_) {
         EndEdit(true);
         InvalidateCell(curCol_, curRow_);
+        if (row != curRow_) InvalidateRect(hwnd_, nullptr, FALSE);   // the layer names change
         curCol_ = col;
         curRow_ = row;
         InvalidateCell(curCol_, curRow_);
+        TellCell();
     }
     int left = leftCol_, top = topRow_;
     if (col < left) left = col;
@@ -201,29 +270,137 @@ void CellGrid::MoveTo(int col, int row) {
 
 // --- Painting ---
 
+// The names of the header cells: a group's beside its row, above a column the layer's of the
+// current cell's group.
+UnicodeString CellGrid::HeaderName(int col, int row) const {
+    if (col == 0 && row > 0) return info_.groupName[row - 1];
+    if (row == 0 && col > 0) return info_.layerName[(curRow_ - 1) * 16 + col - 1];
+    return {};
+}
+
+// What a cell shows, as one line of text (the window tests read it): "5 壁" for a header;
+// "6 [26]" for a body cell with 26 selected entities on its layer, marked "書" for the layer
+// the host writes to and "×" for one that cannot hold a selection.
+UnicodeString CellGrid::Caption(int col, int row) const {
+    if (col < 0 || col >= Cols || row < 0 || row >= Rows) return {};
+    if (col == 0 || row == 0) {
+        if (col == 0 && row == 0) return {};
+        UnicodeString s(1, kHex[(col == 0 ? row : col) - 1]);
+        const UnicodeString name = HeaderName(col, row);
+        return name.empty() ? s : s + u" " + name;
+    }
+    const int layer = (row - 1) * 16 + col - 1;
+    UnicodeString s = cells_[row][col];
+    if (info_.count[layer] > 0) {
+        s += u" [";
+        s += IntToStrS(info_.count[layer]);
+        s += u']';
+    }
+    if (layer == info_.writeLayer) s += u" 書";
+    if (HoldsNone(info_.use[layer])) s += u" ×";
+    return s;
+}
+
 void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
-    bool fixed = col == 0 || row == 0;
-    bool current = !fixed && col == curCol_ && row == curRow_ && GetFocus() == hwnd_;
+    const bool fixed = col == 0 || row == 0;
+    const bool current = !fixed && col == curCol_ && row == curRow_ && GetFocus() == hwnd_;
     RECT lineR{r.left, r.bottom, r.right + Line, r.bottom + Line};
     RECT lineB{r.right, r.top, r.right + Line, r.bottom};
     COLORREF line = fixed ? GetSysColor(COLOR_BTNSHADOW) : kBodyLine;
     Fill(dc, lineR, line);
     Fill(dc, lineB, line);
-    if (fixed) {
-        Fill(dc, r, GetSysColor(COLOR_BTNFACE));
-        RECT e = r;
-        DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
-    } else {
-        Fill(dc, r, GetSysColor(current ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (!fixed) {
+        PaintBody(dc, col, row, r, current);
+        return;
     }
-    SetTextColor(dc, GetSysColor(fixed ? COLOR_BTNTEXT
-                                       : current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const bool ofCurrent = (col == 0 && row == curRow_) || (row == 0 && col == curCol_);
+    Fill(dc, r, ofCurrent ? RGB(214, 226, 240) : GetSysColor(COLOR_BTNFACE));
+    RECT e = r;
+    DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkMode(dc, TRANSPARENT);
-    RECT t{r.left + 2, r.top, r.right - 2, r.bottom};
-    const UnicodeString& s = cells_[row][col];
-    DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (col == 0 && row == 0) return;
+    const UnicodeString digit(1, kHex[(col == 0 ? row : col) - 1]);
+    const UnicodeString name = HeaderName(col, row);
+    const UINT cut = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (col == 0) {                          // "0 一階平面" on one line
+        RECT d{r.left + 4, r.top, r.left + 16, r.bottom};
+        DrawTextW(dc, W(digit), 1, &d, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        RECT n{r.left + 16, r.top, r.right - 2, r.bottom};
+        DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_LEFT | DT_VCENTER | cut);
+    } else {                                 // the digit above the layer's name
+        const int half = (r.top + r.bottom) / 2;
+        RECT d{r.left, r.top + 1, r.right, half};
+        DrawTextW(dc, W(digit), 1, &d, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        RECT n{r.left + 2, half, r.right - 2, r.bottom - 1};
+        DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_CENTER | DT_VCENTER | cut);
+    }
     SetBkMode(dc, OPAQUE);
+}
+
+// A body cell: its value beside a swatch of that colour, the number of selected entities on its
+// layer in the top right corner; quieter without entities, hatched where the layer cannot hold
+// a selection, framed for the layer the host writes to.
+void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r, bool current) {
+    const int layer = (row - 1) * 16 + col - 1;
+    const int count = info_.count[layer];
+    Fill(dc, r, current ? GetSysColor(COLOR_HIGHLIGHT) : count > 0 ? GetSysColor(COLOR_WINDOW)
+                                                                   : kQuietCell);
+    if (HoldsNone(info_.use[layer]) && !current) {
+        HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kShutHatch);
+        SetBkColor(dc, kQuietCell);
+        FillRect(dc, &r, hatch);
+        DeleteObject(hatch);
+    }
+    if (layer == info_.writeLayer) {
+        HBRUSH b = CreateSolidBrush(kWriteMark);
+        RECT f = r;
+        FrameRect(dc, &f, b);
+        InflateRect(&f, -1, -1);
+        FrameRect(dc, &f, b);
+        DeleteObject(b);
+    }
+
+    const UnicodeString& s = cells_[row][col];
+    const int v = ColourRule(StrToIntDef0(s));
+    if (v > 0) {                             // the swatch, left, in the colour's screen colour
+        RECT sw{r.left + 4, r.bottom - 14, r.left + 14, r.bottom - 4};
+        const int rgb = ColourDisp(v);
+        Fill(dc, sw, HasColourDisp(v) ? RGB(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF)
+                                      : kNeutralSwatch);
+        HBRUSH edge = CreateSolidBrush(RGB(96, 96, 96));
+        FrameRect(dc, &sw, edge);
+        DeleteObject(edge);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, current ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                             : count > 0 ? GetSysColor(COLOR_WINDOWTEXT) : kQuietText);
+    RECT t{r.left + 15, r.top + 6, r.right - 2, r.bottom};
+    DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (count > 0) {
+        HGDIOBJ old = SelectObject(dc, smallFont_ ? smallFont_ : font_);
+        if (!current) SetTextColor(dc, kCountText);
+        const UnicodeString n = ShortCount(count);
+        RECT c{r.left + 2, r.top, r.right - 3, r.top + 11};
+        DrawTextW(dc, W(n), static_cast<int>(n.size()), &c, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+    }
+    SetBkMode(dc, OPAQUE);
+}
+
+void CellGrid::Hover(int col, int row) {
+    if (col == hoverCol_ && row == hoverRow_) return;
+    hoverCol_ = col;
+    hoverRow_ = row;
+    if (tip_) SendMessageW(tip_, TTM_POP, 0, 0);   // the next tip asks for the new cell's text
+    TellCell();
+}
+
+void CellGrid::TellCell() {
+    if (!onCellInfo) return;
+    if (hoverCol_ > 0 && hoverRow_ > 0) onCellInfo(hoverCol_, hoverRow_);
+    else onCellInfo(curCol_, curRow_);
 }
 
 void CellGrid::Paint(HDC dc, const RECT& client) {
@@ -293,6 +470,9 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         ScrollTo(leftCol_, topRow_);
         return 0;
     case WM_SETFOCUS:
+        TellCell();
+        InvalidateCell(curCol_, curRow_);
+        return 0;
     case WM_KILLFOCUS:
         InvalidateCell(curCol_, curRow_);
         return 0;
@@ -317,6 +497,31 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         else ScrollTo(leftCol_, topRow_ - step);
         return 0;
     }
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd_, 0};
+        TrackMouseEvent(&tme);
+        int col, row;
+        if (HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), col, row)) Hover(col, row);
+        else Hover(-1, -1);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        Hover(-1, -1);
+        return 0;
+    case WM_NOTIFY: {
+        auto* n = reinterpret_cast<NMHDR*>(lp);
+        if (n->hwndFrom == tip_ && n->code == TTN_GETDISPINFOW) {
+            // Headers: the whole name, which the cell may have cut.
+            tipText_.clear();
+            if ((hoverCol_ == 0) != (hoverRow_ == 0) && !HeaderName(hoverCol_, hoverRow_).empty())
+                tipText_ = Caption(hoverCol_, hoverRow_);
+            reinterpret_cast<NMTTDISPINFOW*>(lp)->lpszText = const_cast<wchar_t*>(W(tipText_));
+        }
+        return 0;
+    }
+    case MsgCellCaption:
+        SetWindowTextW(hwnd_, W(Caption(static_cast<int>(wp), static_cast<int>(lp))));
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SetFocus(hwnd_);                     // closes an open edit, keeping its text

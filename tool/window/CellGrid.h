@@ -1,13 +1,16 @@
 // A small editable text grid, the one control Win32 lacks: 17 x 17 painted cells with a fixed
-// header row and column, scroll bars, and one in-place edit box for the body cells.
+// header row and column, scroll bars, and one in-place edit box for the body cells. Headers show
+// layer group and layer names; body cells a swatch of their colour and how many selected
+// entities lie on their layer.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
-using UnicodeString = std::u16string;
+#include "Form1View.h"
 
 namespace win {
 
@@ -15,15 +18,27 @@ class CellGrid {
 public:
     static constexpr int Cols = 17;
     static constexpr int Rows = 17;
-    static constexpr int ColWidth = 36;      // every column, the header column included
-    static constexpr int RowHeight = 20;
+    static constexpr int HeaderWidth = 100;  // the header column: group digit and name
+    static constexpr int ColWidth = 40;      // every body column
+    static constexpr int HeaderHeight = 34;  // the header row: layer digit above its name
+    static constexpr int RowHeight = 24;
     static constexpr int Line = 1;           // grid line right of and below every cell
+    // Private message for the window tests: wParam col, lParam row; the grid's window text
+    // becomes what that cell shows (read back with WM_GETTEXT, which crosses processes).
+    static constexpr UINT MsgCellCaption = WM_APP + 1;
 
     bool Create(HWND parent, int id, RECT r, HFONT font);
+    ~CellGrid();
     HWND Handle() const { return hwnd_; }
 
     UnicodeString Cell(int col, int row) const;
     void SetCell(int col, int row, const UnicodeString& s);
+    void SetInfo(const TLayerInfo& info);
+
+    // Called when the user has changed a value, and when the cell to tell about changes (the
+    // hovered cell, else the current one).
+    std::function<void()> onChanged;
+    std::function<void(int col, int row)> onCellInfo;
 
     bool Editing() const { return editing_; }
     bool OwnsFocus() const;                  // the grid or its edit box has the focus
@@ -42,6 +57,11 @@ private:
 
     void Paint(HDC dc, const RECT& client);
     void PaintCell(HDC dc, int col, int row, RECT r);
+    void PaintBody(HDC dc, int col, int row, const RECT& r, bool current);
+    UnicodeString Caption(int col, int row) const;   // what the cell shows, as text
+    UnicodeString HeaderName(int col, int row) const;
+    void Hover(int col, int row);
+    void TellCell();
     RECT CellRect(int col, int row) const;   // client coordinates; empty when not visible
     bool HitTest(int x, int y, int& col, int& row) const;
     int VisibleCols() const;                 // body columns that fit whole
@@ -55,8 +75,13 @@ private:
 
     HWND hwnd_ = nullptr;
     HWND edit_ = nullptr;
+    HWND tip_ = nullptr;
     HFONT font_ = nullptr;
+    HFONT smallFont_ = nullptr;              // the counts in the cells' corners
     std::array<std::array<UnicodeString, Cols>, Rows> cells_{};   // [row][col]
+    TLayerInfo info_;
+    int hoverCol_ = -1, hoverRow_ = -1;
+    UnicodeString tipText_;
     int curCol_ = 1, curRow_ = 1;
     int leftCol_ = 1, topRow_ = 1;
     bool editing_ = false;

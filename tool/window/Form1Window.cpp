@@ -15,8 +15,9 @@ namespace {
 
 const wchar_t kClassName[] = L"T846Form1";
 const char16_t kCaption[] = u"t846－レイヤ→線色変換";
-constexpr int kClientWidth = 517;
-constexpr int kClientHeight = 342;
+// Wider than the bare table needs: names in the headers, and the focused cell's line.
+constexpr int kClientWidth = 677;
+constexpr int kClientHeight = 439;
 constexpr COLORREF kPanelColour = RGB(192, 220, 192);
 constexpr COLORREF kMemoColour = RGB(187, 235, 244);
 
@@ -34,6 +35,7 @@ enum : int {
     IdLabelL1 = 1105,
     IdLabelL2 = 1106,
     IdLabelM = 1107,
+    IdCellInfo = 1108,
     IdCheck1 = 1111,                         // ... IdCheck1 + 4
 };
 
@@ -85,6 +87,9 @@ const TCheckDef kChecks[5] = {
     {u"点", 8, 41}, {u"文字", 48, 53}, {u"寸法図形", 105, 89}, {u"ソリッド", 196, 65},
     {u"任意色", 264, 61},
 };
+constexpr int kChecksTop = 360;
+constexpr int kTabWidth = 481, kTabHeight = 328;
+constexpr int kMemoLeft = kTabLeft + kTabWidth + 6;
 
 HFONT MakeFont(const wchar_t* face, BYTE charset) {
     LOGFONTW lf{};
@@ -164,26 +169,31 @@ void Form1Window::CreateControls() {
     // The tab control's children are made first: later siblings lie below earlier ones, and
     // the tab control (WS_CLIPSIBLINGS) must stay behind what it holds.
     label1_.Create(hwnd_, IdLabel1, u"コメント", InTab(4, 28, 42, 16));
-    edit1_.Create(hwnd_, IdEdit1, InTab(64, 24, 249, 24));
-    labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(64, 48, 0, 0));
+    edit1_.Create(hwnd_, IdEdit1, InTab(64, 24, kTabWidth - 72, 24));
+    labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(130, 48, 0, 0));
     labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
     label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
-    grid_.Create(hwnd_, IdGrid, InTab(24, 64, 289, 185), font_);
-    tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, 321, 253));
+    grid_.Create(hwnd_, IdGrid, InTab(24, 64, kTabWidth - 32, kTabHeight - 72), font_);
+    grid_.onChanged = [this] { form_.GridChanged(); };
+    grid_.onCellInfo = [this](int col, int row) { form_.CellFocused(col, row); };
+    tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
     SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    memo1_.Create(hwnd_, IdMemo1, kMemoText, Box(335, 8, 178, 273));
+    memo1_.Create(hwnd_, IdMemo1, kMemoText,
+                  Box(kMemoLeft, 8, kClientWidth - 4 - kMemoLeft, kChecksTop + 10));
+    cellInfo_.Create(hwnd_, IdCellInfo, u"", Box(kTabLeft, kTabTop + kTabHeight + 4, kTabWidth, 16),
+                     SS_LEFT | SS_ENDELLIPSIS);
     for (int i = 0; i < 5; ++i)
         checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption,
-                          Box(kChecks[i].left, 264, kChecks[i].width, 17));
-    labelM_.Create(hwnd_, IdLabelM, u"", Box(kPanel1.left + 1, kPanel1.bottom - 17, 515, 16),
-                   SS_CENTER);
+                          Box(kChecks[i].left, kChecksTop, kChecks[i].width, 17));
+    labelM_.Create(hwnd_, IdLabelM, u"",
+                   Box(kPanel1.left + 1, kPanel1.bottom - 17, kClientWidth - 2, 16), SS_CENTER);
 
     button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", InPanel2(9, 5, 85, 35), true);
     button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", InPanel2(100, 4, 130, 35), false);
-    button3_.Create(hwnd_, IdButton3, u"内容クリア", InPanel2(335, 4, 87, 35), false);
-    button4_.Create(hwnd_, IdButton4, u"JWF読込み", InPanel2(426, 4, 87, 35), false);
+    button3_.Create(hwnd_, IdButton3, u"内容クリア", InPanel2(kClientWidth - 182, 4, 87, 35), false);
+    button4_.Create(hwnd_, IdButton4, u"JWF読込み", InPanel2(kClientWidth - 91, 4, 87, 35), false);
 
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         win::SetFont(child, font_);
@@ -230,6 +240,10 @@ bool Form1Window::Option(int n) {
 void Form1Window::SetOption(int n, bool on) {
     if (n >= 1 && n <= 5) checks_[n - 1].SetChecked(on);
 }
+
+void Form1Window::SetLayerInfo(const TLayerInfo& info) { grid_.SetInfo(info); }
+
+void Form1Window::SetCellInfo(const UnicodeString& text) { cellInfo_.SetText(text); }
 
 void Form1Window::SetGridLabels(const UnicodeString& layerCaption,
                                 const UnicodeString& groupCaption) {
@@ -356,6 +370,9 @@ void Form1Window::OnCommand(int id, int code) {
     }
     if (code != BN_CLICKED) return;
     switch (id) {
+    case IdCheck1: case IdCheck1 + 1: case IdCheck1 + 2: case IdCheck1 + 3: case IdCheck1 + 4:
+        form_.OptionClicked();
+        break;
     case IdButton1: grid_.EndEdit(true); form_.Button1Click(); break;
     case IdButton2: grid_.EndEdit(false); form_.Button2Click(); break;
     case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;

@@ -37,6 +37,8 @@ public:
     void SetCell(int col, int row, const UnicodeString& s) override { grid_.SetCell(col, row, s); }
     void SetGridLabels(const UnicodeString& layerCaption,
                        const UnicodeString& groupCaption) override;
+    void SetLayerInfo(const TLayerInfo& info) override;
+    void SetCellInfo(const UnicodeString& text) override;
     bool ConfirmClear(const UnicodeString& message) override;
     bool ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
                        UnicodeString& chosen) override;
@@ -65,7 +67,7 @@ private:
 
     win::Button button1_, button2_, button3_, button4_;
     win::TabControl tab_;
-    win::Label label1_, labelL1_, labelL2_, labelM_;
+    win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_;
     win::Edit edit1_;
     win::CellGrid grid_;
     win::Memo memo1_;
