@@ -9,5 +9,6 @@ REM #h1
 REM #hc 線色を変える図形を範囲選択してください（文字も変えるときは終点を右クリック）
 REM #g1
 REM #ht10
+REM #gn
 REM #e
 "%~dp0t846.exe"
