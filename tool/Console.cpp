@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform.h"
+#include "Svg.h"
 #include "Unit1.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr char Usage[] =
     "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
     "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-    "            [--verbose]\n"
+    "            [--verbose] [--preview FILE.svg]\n"
     "       t846 --help | --version\n"
     "\n"
     "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
@@ -31,13 +32,17 @@ constexpr char Usage[] =
     "                                                        (--no-arbitrary: do not)\n"
     "                    options not given are taken as saved in the settings file\n"
     "  --verbose         print a one-line summary on standard error\n"
+    "  --preview FILE    write the conversion's result as an SVG picture to FILE instead;\n"
+    "                    JWC_TEMP.TXT is then left as it is\n"
     "\n"
-    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written; 2 bad arguments.\n";
+    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written (or FILE not\n"
+    "written); 2 bad arguments.\n";
 
 struct TArgs {
     std::optional<UnicodeString> dir;
     std::optional<int> table;
     std::optional<bool> option[6];   // 1-5
+    std::optional<UnicodeString> preview;   // --preview: the SVG file to write
     bool verbose = false, help = false, version = false;
 };
 
@@ -104,6 +109,15 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
             }
             continue;
         }
+        if (arg == u"--preview") {
+            if (!takeValue("--preview")) return false;
+            if (value.empty()) {
+                err += "t846: --preview needs a file name\n";
+                return false;
+            }
+            a.preview = value;
+            continue;
+        }
         if (hasValue) {
             err += "t846: " + StrToUtf8(arg) + " takes no value\n";
             return false;
@@ -168,6 +182,18 @@ std::string Summary(const TForm1& form, int entities) {
     return s + "; " + StrToUtf8(form.TempFile()) + " written\n";
 }
 
+// --preview: the picture of the conversion's result with the shown table and the options, and
+// then Cancel, so that neither the transfer file nor the settings file is written.
+int WritePreview(TForm1& form, ConsoleView& view, const UnicodeString& file, std::string& err) {
+    form.StoreTab(view.tab + 1);   // what OK would convert with
+    const TDisplayList list = TDisplayList::Build(*form.JG);
+    const bool saved = SaveSvg(file, list, list.Palette(form.LayTbl[view.tab + 1], RecolourOptionsOf(view)));
+    form.Button2Click();
+    if (saved) return 0;
+    err += "t846: cannot write " + StrToUtf8(file) + "\n";
+    return 1;
+}
+
 }  // namespace
 
 namespace {
@@ -214,6 +240,8 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     }
     for (int n = 1; n <= 5; ++n)
         if (a.option[n]) view.SetOption(n, *a.option[n]);
+
+    if (a.preview) return WritePreview(form, view, *a.preview, err);
 
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();
