@@ -3,6 +3,7 @@
 //
 //   t846previewbench FILE [RUNS]   prints the medians of RUNS rounds (default 5) in ms
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 
 namespace {
 
-double Now() { return TForm1::TTimings::Now(); }
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -42,9 +45,9 @@ int main(int argc, char** argv) {
     }
     const double read = Now() - t;
 
-    TLayerTable table;
+    int table[16][16];
     for (int g = 0; g < 16; ++g)
-        for (int l = 0; l < 16; ++l) table.lay[g][l] = 1 + (g + l) % 9;
+        for (int l = 0; l < 16; ++l) table[g][l] = 1 + (g + l) % 9;
     const TRecolourOptions options{true, true, true, true, true};
     std::vector<double> build, palette, cull, svg;
     size_t prims = 0, visible = 0, bytes = 0;

@@ -284,7 +284,7 @@ TEST(PreviewPalette, GivesWhatTheConversionWrites) {
             h.form.LayTbl[1].lay[1][2] = value;
             h.form.LayN = 1;
             const TDisplayList before = TDisplayList::Build(*h.form.JG);
-            const auto palette = before.Palette(h.form.LayTbl[1], RecolourOptionsOf(h.view));
+            const auto palette = before.Palette(h.form.LayTbl[1].lay, RecolourOptionsOf(h.view));
             h.form.RunGaibuProc();
             const TDisplayList after = TDisplayList::Build(*h.form.JG);
             EXPECT_EQ(Colours(before, palette), Colours(after, after.PaletteBefore()));
@@ -299,22 +299,22 @@ TEST(PreviewPalette, FollowsTableAndOptionsWithoutRebuildingTheList) {
     const std::vector<TPrim> prims = list.prims;
     TLayerTable table;
     TRecolourOptions all{true, true, true, true, true};
-    EXPECT_EQ(list.Palette(table, all)[0].col, 3);   // an empty table changes nothing
+    EXPECT_EQ(list.Palette(table.lay, all)[0].col, 3);   // an empty table changes nothing
     table.lay[1][2] = 8;
-    const auto palette = list.Palette(table, all);
+    const auto palette = list.Palette(table.lay, all);
     for (const TSlotColour& c : palette) {
         EXPECT_EQ(c.col, list.slots[&c - palette.data()].kind == TRecolourKind::Block ? 3 : 8);
         if (c.col == 8) {
             EXPECT_EQ(c.rgb, 255 + 0 * 256 + 128 * 65536);   // screen colour of 8
         }
     }
-    const auto linesOnly = list.Palette(table, {});
+    const auto linesOnly = list.Palette(table.lay, {});
     for (size_t i = 0; i < list.slots.size(); ++i) {
         const TColourSlot& s = list.slots[i];
         EXPECT_EQ(linesOnly[i].col, s.kind == TRecolourKind::Plain ? 8 : s.col);
     }
     // The solid of the arbitrary colour keeps its colour value while it is not converted.
-    const auto noArbitrary = list.Palette(table, {false, false, false, true, false});
+    const auto noArbitrary = list.Palette(table.lay, {false, false, false, true, false});
     bool seen = false;
     for (size_t i = 0; i < list.slots.size(); ++i) {
         if (list.slots[i].col != 10) continue;

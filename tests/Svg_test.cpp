@@ -9,6 +9,7 @@
 
 #include "Svg.h"
 #include "TestUtil.h"
+#include "Unit1.h"
 #include "Utf8.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST(SvgRaster, RenderedPixelsShowTheNewColoursWhereTheEntitiesAre) {
     table.lay[0][2] = 5;   // the solid's layer: not converted without "任意色"
     TRecolourOptions options;
     options.solids = true;
-    const auto palette = list.Palette(table, options);
+    const auto palette = list.Palette(table.lay, options);
     testutil::TempDir dir;
     ASSERT_TRUE(SaveSvg(dir.File("p.svg"), list, palette, {100, 8}));
     const std::string cmd = "convert '" + (dir / "p.svg").string() + "' -depth 8 'ppm:" + (dir / "p.ppm").string() +

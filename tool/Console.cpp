@@ -187,7 +187,7 @@ std::string Summary(const TForm1& form, int entities) {
 int WritePreview(TForm1& form, ConsoleView& view, const UnicodeString& file, std::string& err) {
     form.StoreTab(view.tab + 1);   // what OK would convert with
     const TDisplayList list = TDisplayList::Build(*form.JG);
-    const bool saved = SaveSvg(file, list, list.Palette(form.LayTbl[view.tab + 1], RecolourOptionsOf(view)));
+    const bool saved = SaveSvg(file, list, list.Palette(form.LayTbl[view.tab + 1].lay, RecolourOptionsOf(view)));
     form.Button2Click();
     if (saved) return 0;
     err += "t846: cannot write " + StrToUtf8(file) + "\n";

@@ -481,14 +481,14 @@ int TDisplayList::DisplayRgb(int col, int rgb) const {
     return kNeutralGrey;
 }
 
-std::vector<TSlotColour> TDisplayList::Palette(const TLayerTable& table, const TRecolourOptions& options) const {
+std::vector<TSlotColour> TDisplayList::Palette(const int (&lay)[16][16], const TRecolourOptions& options) const {
     std::vector<TSlotColour> out;
     out.reserve(slots.size());
     const auto typeColour = [this](int cn) { return typeColour_[cn]; };
     for (const TColourSlot& s : slots) {
         int col = s.col;
         if (Converts(s.kind, s.col, options)) {
-            const int v = LayerValue(table.lay, s.lgrp, s.lay);
+            const int v = LayerValue(lay, s.lgrp, s.lay);
             col = s.kind == TRecolourKind::Text || s.kind == TRecolourKind::DimText
                       ? NewTextLook(v, s.col, s.cn, typeColour).col
                       : NewColour(v, s.col);

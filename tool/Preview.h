@@ -9,7 +9,6 @@
 
 #include "JwwGaibu.h"
 #include "Recolour.h"
-#include "Unit1.h"
 
 // A point on paper: millimetres, y upwards.
 struct TPaperPoint {
@@ -101,8 +100,9 @@ public:
     std::vector<TColourSlot> slots;
     TPaperBox extent;   // of every primitive; a small box round the origin for an empty drawing
 
-    // Every slot's colour after the conversion with this table and these options.
-    std::vector<TSlotColour> Palette(const TLayerTable& table, const TRecolourOptions& options) const;
+    // Every slot's colour after the conversion with a table's values (row = layer group,
+    // column = layer; TLayerTable::lay) and these options.
+    std::vector<TSlotColour> Palette(const int (&lay)[16][16], const TRecolourOptions& options) const;
     // Every slot's colour as the drawing stands.
     std::vector<TSlotColour> PaletteBefore() const;
     // The screen colour of a colour number; rgb is the value a solid of colour 10 carries.

@@ -78,30 +78,20 @@ private:
     void Text(const TPrim& p);
 };
 
-// <?xml ...?><svg ... viewBox="x -y2 w h"><rect .../> (the white paper)
+// <?xml ...?><svg ... viewBox="x -y2 w h"><rect .../> (the white paper, the view box whole)
 void TSvgWriter::Header() {
     const TPaperBox& e = list_.extent;
+    std::string x, y, w, h;
+    Num(x, e.x1);
+    Num(y, -e.y2);
+    Num(w, e.x2 - e.x1);
+    Num(h, e.y2 - e.y1);
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
     Num(out_, widthPx_);
     out_ += "\" height=\"";
     Num(out_, heightPx_);
-    std::string box;
-    Num(box, e.x1);
-    box += ' ';
-    Num(box, -e.y2);
-    box += ' ';
-    Num(box, e.x2 - e.x1);
-    box += ' ';
-    Num(box, e.y2 - e.y1);
-    out_ += "\" viewBox=\"" + box + "\">\n<rect x=\"";
-    Num(out_, e.x1);
-    out_ += "\" y=\"";
-    Num(out_, -e.y2);
-    out_ += "\" width=\"";
-    Num(out_, e.x2 - e.x1);
-    out_ += "\" height=\"";
-    Num(out_, e.y2 - e.y1);
-    out_ += "\" fill=\"#ffffff\"/>\n";
+    out_ += "\" viewBox=\"" + x + ' ' + y + ' ' + w + ' ' + h + "\">\n";
+    out_ += "<rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
 }
 
 // <path fill="none" stroke="#rrggbb" stroke-width="w" [stroke-dasharray="..."] d="
