@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a fresh Debian machine (as root); quiet when all is there.
+# (librsvg2-bin: ImageMagick's convert reads SVG through it, for the preview's raster test.)
 set -euo pipefail
 pkgs=(cmake g++ clang libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 locales
       libclang-rt-14-dev mawk xvfb xdotool fonts-ipafont-gothic
-      g++-mingw-w64-i686-posix imagemagick zip)
+      g++-mingw-w64-i686-posix imagemagick librsvg2-bin zip)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

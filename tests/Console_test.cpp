@@ -290,3 +290,44 @@ TEST(Console, ReadOnlyFolderIsStatus1AndKeepsBothFiles) {
     EXPECT_EQ(files, 2);
 #endif
 }
+
+TEST(Console, PreviewWritesThePictureAndNothingElse) {
+    ConsoleDir d;
+    const UnicodeString svg = d.dir.File("drawing.svg");
+    TRun r = d({"--table", "3", "--no-points", "--preview", testutil::U8(svg)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(d.Output(), Temp);
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+    const std::string picture = ReadBytes(d.dir / "drawing.svg");
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_NE(picture.find("stroke=\"#c0c000\""), std::string::npos);   // the line in colour 4 of table 3
+    EXPECT_NE(picture.find("fill=\"#00c0c0\""), std::string::npos);     // the point keeps colour 1
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir.Path())) { (void)e; ++files; }
+    EXPECT_EQ(files, 3);
+}
+
+TEST(Console, PreviewFailuresAreStatus1WithOneLine) {
+    ConsoleDir d;
+    TRun unwritable = d({"--preview", testutil::U8(d.dir.File("missing/drawing.svg"))});
+    EXPECT_EQ(unwritable.rc, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos);
+    EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1);
+    EXPECT_EQ(d.Output(), Temp);
+
+    std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+    TRun missing = d({"--preview", testutil::U8(d.dir.File("drawing.svg"))});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "drawing.svg"));
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "JWC_TEMP.TXT"));
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--preview"},
+                                                 std::vector<std::string>{"--preview="}}) {
+        TRun bad = d(args);
+        EXPECT_EQ(bad.rc, 2);
+        EXPECT_NE(bad.err.find("usage: t846"), std::string::npos);
+    }
+}

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Platform.h"
+#include "Svg.h"
 #include "Unit1.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr char Usage[] =
     "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
     "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-    "            [--verbose] [--report]\n"
+    "            [--verbose] [--report] [--preview FILE.svg]\n"
     "       t846 --help | --version\n"
     "\n"
     "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
@@ -34,13 +35,17 @@ constexpr char Usage[] =
     "  --verbose         print a one-line summary on standard error\n"
     "  --report          write nothing; print for every layer that holds entities how many\n"
     "                    there are and how many the conversion would change (tab-separated)\n"
+    "  --preview FILE    write the conversion's result as an SVG picture to FILE instead;\n"
+    "                    JWC_TEMP.TXT is then left as it is\n"
     "\n"
-    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written; 2 bad arguments.\n";
+    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written (or FILE not\n"
+    "written); 2 bad arguments.\n";
 
 struct TArgs {
     std::optional<UnicodeString> dir;
     std::optional<int> table;
     std::optional<bool> option[6];   // 1-5
+    std::optional<UnicodeString> preview;   // --preview: the SVG file to write
     bool verbose = false, help = false, version = false, report = false;
 };
 
@@ -105,6 +110,15 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
                 err += "t846: --table takes a number from 1 to 20, not \"" + StrToUtf8(value) + "\"\n";
                 return false;
             }
+            continue;
+        }
+        if (arg == u"--preview") {
+            if (!takeValue("--preview")) return false;
+            if (value.empty()) {
+                err += "t846: --preview needs a file name\n";
+                return false;
+            }
+            a.preview = value;
             continue;
         }
         if (hasValue) {
@@ -196,6 +210,19 @@ std::string Report(TForm1& form) {
     return s + "total\t\t" + Num(entities) + "\t" + Num(changedTotal) + "\n";
 }
 
+// --preview: the picture of the conversion's result with the shown table and the options, and
+// then Cancel, so that neither the transfer file nor the settings file is written.
+int WritePreview(TForm1& form, const UnicodeString& file, std::string& err) {
+    TTableValues lay;
+    form.ShownValues(lay);   // what OK would convert with
+    const TDisplayList list = TDisplayList::Build(*form.JG);
+    const bool saved = SaveSvg(file, list, list.Palette(lay, form.ShownOptions()));
+    form.Button2Click();
+    if (saved) return 0;
+    err += "t846: cannot write " + StrToUtf8(file) + "\n";
+    return 1;
+}
+
 }  // namespace
 
 namespace {
@@ -249,6 +276,7 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
         form.Button2Click();
         return 0;
     }
+    if (a.preview) return WritePreview(form, *a.preview, err);
 
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();

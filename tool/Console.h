@@ -9,9 +9,11 @@
 
 // t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]
 //      [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary] [--verbose]
+//      [--preview FILE.svg]
 // t846 --help | --version
 // args excludes the program name; programPath is the program file's full path.
-// Exit status: 0 done, 1 transfer file missing, unreadable or not written, 2 bad arguments.
+// Exit status: 0 done, 1 transfer file missing, unreadable or not written (or the preview not
+// written), 2 bad arguments.
 // What it prints goes to out (--help, --version) and err (problems, the --verbose summary).
 int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
                std::string& out, std::string& err);

@@ -37,11 +37,7 @@ int ForEach(TGrowList<T>& list, int count, Step step) {
     return front + back;
 }
 
-// Row att.LGrp, column att.Lay of the table; 0 (keep) for anything outside the table.
-int TableValue(const TLayerTable& t, const TJwwEntAttr& att) {
-    if (att.LGrp < 0 || att.LGrp > 15 || att.Lay < 0 || att.Lay > 15) return 0;
-    return t.lay[att.LGrp][att.Lay];
-}
+int TableValue(const TLayerTable& t, const TJwwEntAttr& att) { return LayerValue(t.lay, att.LGrp, att.Lay); }
 
 }  // namespace
 
@@ -73,6 +69,9 @@ bool TForm1::RunGaibuProc(bool closing) {
     const double start = TTimings::Now();
     for (int& n : Recoloured) n = 0;
 
+    const TRecolourOptions options = RecolourOptionsOf(view);
+    const auto converts = [&options](TRecolourKind kind, int col = 0) { return Converts(kind, col, options); };
+
     auto plain = [this](auto& e) {
         int before = e.att.Col;
         ApplyLayCol(e.att);
@@ -81,7 +80,7 @@ bool TForm1::RunGaibuProc(bool closing) {
     Recoloured[1] = ForEach(jg.EntLine, jg.EntLineN, plain);
     Recoloured[2] = ForEach(jg.EntCirc, jg.EntCircN, plain);
     Recoloured[3] = ForEach(jg.EntArc, jg.EntArcN, plain);
-    if (view.Option(1)) {   // "点"
+    if (converts(TRecolourKind::Point)) {
         Recoloured[5] = ForEach(jg.EntPnt, jg.EntPntN, plain);
         Recoloured[6] = ForEach(jg.EntMark, jg.EntMarkN, plain);
     }
@@ -90,19 +89,18 @@ bool TForm1::RunGaibuProc(bool closing) {
         ApplyTextRule(t);
         return t.att.Col != col || t.cn != cn;
     };
-    if (view.Option(2))   // "文字"
+    if (converts(TRecolourKind::Text))
         Recoloured[4] = ForEach(jg.EntText, jg.EntTextN, text);
-    if (view.Option(3)) {   // "寸法図形": line part and text part, each by its own layer
+    if (converts(TRecolourKind::DimLine)) {   // line part and text part, each by its own layer
         Recoloured[7] = ForEach(jg.EntDim, jg.EntDimN, [&](TJwwEntDim& d) {
             bool line = plain(d.lin);
             bool txt = text(d.txt);
             return line || txt;
         });
     }
-    bool arbitrary = view.Option(5);   // "任意色"
-    if (view.Option(4)) {   // "ソリッド"
+    if (options.solids) {
         auto solid = [&](auto& s) {
-            if (s.att.Col == 10 && !arbitrary) return false;
+            if (!converts(TRecolourKind::Solid, s.att.Col)) return false;
             return plain(s);
         };
         Recoloured[9] = ForEach(jg.EntSld2, jg.EntSld2N, solid);

@@ -4,6 +4,12 @@
 
 // v is the table's value for the entity's layer (0 = keep, 1-9 and 101-356 colours).
 
+// Row lgrp, column lay of a table's values; 0 (keep) for anything outside the table.
+constexpr int LayerValue(const int (&lay)[16][16], int lgrp, int layer) {
+    if (lgrp < 0 || lgrp > 15 || layer < 0 || layer > 15) return 0;
+    return lay[lgrp][layer];
+}
+
 // Lines, circles, arcs, points, markers, solids and a dimension's line part.
 constexpr int NewColour(int v, int col) { return v > 0 ? v : col; }
 
@@ -30,3 +36,40 @@ struct TRecolourOptions {
     bool solids = false;      // "ソリッド"
     bool arbitrary = false;   // "任意色": with solids, also solids of the arbitrary colour (10)
 };
+
+// The options as a window's check boxes 1-5 hold them (view.Option(n)).
+template <typename TView>
+TRecolourOptions RecolourOptionsOf(TView& view) {
+    TRecolourOptions o;
+    o.points = view.Option(1);
+    o.texts = view.Option(2);
+    o.dims = view.Option(3);
+    o.solids = view.Option(4);
+    o.arbitrary = view.Option(5);
+    return o;
+}
+
+// Entities as the options group them.
+enum class TRecolourKind : unsigned char {
+    Plain,       // lines, circles, arcs: always converted
+    Point,       // points and markers
+    Text,
+    DimLine,     // a dimension's line part
+    DimText,     // a dimension's text part
+    Solid,       // every solid kind; col decides whether an arbitrary-colour solid takes part
+    Block,       // block references: never converted
+};
+
+// Whether the conversion with these options changes an entity of this kind and colour number.
+constexpr bool Converts(TRecolourKind kind, int col, const TRecolourOptions& o) {
+    switch (kind) {
+    case TRecolourKind::Plain: return true;
+    case TRecolourKind::Point: return o.points;
+    case TRecolourKind::Text: return o.texts;
+    case TRecolourKind::DimLine:
+    case TRecolourKind::DimText: return o.dims;
+    case TRecolourKind::Solid: return o.solids && (col != 10 || o.arbitrary);
+    case TRecolourKind::Block: return false;
+    }
+    return false;
+}

@@ -161,12 +161,13 @@ bool TSelectionCounts::Changes(const TColourClass& c, const TTableValues& lay,
     case TCountKind::Circle:
     case TCountKind::Arc: return plainChanges();
     case TCountKind::Point:
-    case TCountKind::Mark: return o.points && plainChanges();
-    case TCountKind::Text: return o.texts && textChanges(c.layer, c.col, c.cn);
+    case TCountKind::Mark: return Converts(TRecolourKind::Point, c.col, o) && plainChanges();
+    case TCountKind::Text:
+        return Converts(TRecolourKind::Text, c.col, o) && textChanges(c.layer, c.col, c.cn);
     case TCountKind::Dim:
-        return o.dims && (plainChanges() || textChanges(c.layer2, c.col2, c.cn2));
-    case TCountKind::Solid:
-        return o.solids && (c.col != 10 || o.arbitrary) && plainChanges();
+        return Converts(TRecolourKind::DimLine, c.col, o) &&
+               (plainChanges() || textChanges(c.layer2, c.col2, c.cn2));
+    case TCountKind::Solid: return Converts(TRecolourKind::Solid, c.col, o) && plainChanges();
     }
     return false;
 }

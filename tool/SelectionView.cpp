@@ -61,9 +61,7 @@ void TForm1::ShownValues(TTableValues& lay) {
         for (int c = 0; c < 16; ++c) lay[g][c] = ColourRule(StrToIntDef0(view.Cell(c + 1, g + 1)));
 }
 
-TRecolourOptions TForm1::ShownOptions() {
-    return {view.Option(1), view.Option(2), view.Option(3), view.Option(4), view.Option(5)};
-}
+TRecolourOptions TForm1::ShownOptions() { return RecolourOptionsOf(view); }
 
 UnicodeString TForm1::LiveCountText() {
     if (!Counts) return {};

@@ -5,9 +5,7 @@ void TForm1::StoreTab(int n) {
     if (n < 1 || n > 20) return;
     TLayerTable& t = LayTbl[n];
     t.Comment = OneLineComment(view.Comment());
-    for (int g = 0; g < 16; ++g)
-        for (int c = 0; c < 16; ++c)
-            t.lay[g][c] = ColourRule(StrToIntDef0(view.Cell(c + 1, g + 1)));
+    ShownValues(t.lay);
 }
 
 void TForm1::ShowTab(int n) {

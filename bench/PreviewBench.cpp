@@ -1,0 +1,75 @@
+// The preview's steps on one transfer file, timed natively: building the display list, a
+// palette (what a cell edit costs), culling for a fitted view, and the SVG text.
+//
+//   t846previewbench FILE [RUNS]   prints the medians of RUNS rounds (default 5) in ms
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "MyFunc.h"
+#include "Preview.h"
+#include "Svg.h"
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string Ms(double ms) {
+    std::string s;
+    AppendFloatS(s, RoundDigits(ms, 1, 2));
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: t846previewbench FILE [RUNS]\n", stderr);
+        return 2;
+    }
+    const int runs = argc == 3 ? std::max(1, StrToIntDef0(std::string_view(argv[2]))) : 5;
+    TJGdata jg;
+    double t = Now();
+    if (!jg.OpenTempFile(Utf8ToStr(argv[1]))) {
+        std::fprintf(stderr, "t846previewbench: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const double read = Now() - t;
+
+    int table[16][16];
+    for (int g = 0; g < 16; ++g)
+        for (int l = 0; l < 16; ++l) table[g][l] = 1 + (g + l) % 9;
+    const TRecolourOptions options{true, true, true, true, true};
+    std::vector<double> build, palette, cull, svg;
+    size_t prims = 0, visible = 0, bytes = 0;
+    for (int r = 0; r < runs; ++r) {
+        t = Now();
+        const TDisplayList list = TDisplayList::Build(jg);
+        build.push_back(Now() - t);
+        t = Now();
+        const auto colours = list.Palette(table, options);
+        palette.push_back(Now() - t);
+        t = Now();
+        std::vector<TVisiblePrim> shown;
+        VisiblePrims(list, TViewTransform::Fit(list.extent, 1600, 1000, 8), shown);
+        cull.push_back(Now() - t);
+        t = Now();
+        bytes = SvgOf(list, colours).size();
+        svg.push_back(Now() - t);
+        prims = list.prims.size();
+        visible = shown.size();
+    }
+    std::printf("entities %d primitives %zu read %s build %s palette %s cull %s (%zu shown) svg %s (%zu MB)\n",
+                jg.EntN, prims, Ms(read).c_str(), Ms(Median(build)).c_str(), Ms(Median(palette)).c_str(),
+                Ms(Median(cull)).c_str(), visible, Ms(Median(svg)).c_str(), bytes >> 20);
+    return 0;
+}
