@@ -102,7 +102,7 @@ struct TFile {
     std::string name, path;
     double sizeMB = 0;
     double entities = 0;
-    std::vector<double> ours, oursCpu, rss, read, convert, write, awk, awkCpu, copy;
+    std::vector<double> ours, oursCpu, rss, read, count, convert, write, awk, awkCpu, copy;
     bool failed = false;
 };
 
@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
             }
             f.entities = ph["entities"];
             f.read.push_back(ph["settings"] + ph["read"]);
+            f.count.push_back(ph["count"]);
             f.convert.push_back(ph["convert"]);
             f.write.push_back(ph["write"]);
 
@@ -213,8 +214,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Medians of %d runs; times in ms (wall clock), memory in MB.\n\n", runs);
-    std::printf("| file | MB | entities | t846 | read | convert | write | peak MB | peak/size | awk | cp | t846/awk | t846/cp | t846 CPU/awk CPU |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| file | MB | entities | t846 | read | count | convert | write | peak MB | peak/size | awk | cp | t846/awk | t846/cp | t846 CPU/awk CPU |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::map<std::string, const TFile*> byName;
     for (const TFile& f : files) {
         byName[f.name] = &f;
@@ -224,9 +225,10 @@ int main(int argc, char** argv) {
         }
         const double ours = Median(f.ours), awkMs = Median(f.awk), cp = Median(f.copy);
         const double rss = Median(f.rss);
-        std::printf("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+        std::printf("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                     f.name.c_str(), Fixed(f.sizeMB, 1).c_str(), f.entities, Fixed(ours, 0).c_str(),
-                    Fixed(Median(f.read), 0).c_str(), Fixed(Median(f.convert), 0).c_str(),
+                    Fixed(Median(f.read), 0).c_str(), Fixed(Median(f.count), 1).c_str(),
+                    Fixed(Median(f.convert), 0).c_str(),
                     Fixed(Median(f.write), 0).c_str(), Fixed(rss, 0).c_str(),
                     Fixed(rss / f.sizeMB, 2).c_str(), Fixed(awkMs, 0).c_str(), Fixed(cp, 0).c_str(),
                     Fixed(ours / awkMs, 2).c_str(), Fixed(ours / cp, 1).c_str(),
@@ -249,6 +251,7 @@ int main(int argc, char** argv) {
     if (const TFile* m = get(mainName)) {
         target("end to end / awk", Median(m->ours) / Median(m->awk), 0.5, mainName);
         target("peak memory / file size", Median(m->rss) / m->sizeMB, 3.0, mainName);
+        target("counting the selection / read", Median(m->count) / Median(m->read), 0.05, mainName);
         if (const TFile* s = get(smallName)) {
             auto inside = [](const TFile* f) {
                 return (Median(f->read) + Median(f->convert) + Median(f->write)) / f->entities;

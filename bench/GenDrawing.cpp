@@ -89,6 +89,7 @@ public:
             if (--untilChange_ <= 0) Attributes(false);
             Entity();
         }
+        NamesAndStates();
     }
 
     std::string Settings() const {
@@ -187,6 +188,35 @@ private:
             }
         }
         Line("#");
+    }
+
+    // What the host appends after the entities for "#gn": a second "#", then every layer group's
+    // state and name and those of its 16 layers. Groups 0-5 hold the entities, so they and their
+    // layers are editable; in the others some layers are shown only, hidden or protected.
+    void NamesAndStates() {
+        static const char* const kLayerNames[16] = {
+            "通り芯", "壁", "建具", "寸法", "文字", "設備", "家具", "仕上",
+            "外構", "植栽", "", "補助線", "下書き", "作業用", "図枠", "",
+        };
+        Line("#");
+        for (int g = 0; g < 16; ++g) {
+            out_ += "lg";
+            out_ += Hex(g);
+            out_ += g < 6 ? " 11" : g < 12 ? " 01" : " 00";
+            End();
+            out_ += "lgn";
+            if (g < 6) out_ += texts_[static_cast<size_t>(g)];
+            End();
+            for (int l = 0; l < 16; ++l) {
+                out_ += "ly";
+                out_ += Hex(l);
+                out_ += g < 6 || l < 12 ? " 11" : l == 12 ? " 21" : l == 13 ? " 00" : " 01";
+                End();
+                out_ += "lyn";
+                out_ += Encode(kLayerNames[l]);
+                End();
+            }
+        }
     }
 
     // Attribute lines ahead of the next entities: the full set at the start, then one or two

@@ -1,8 +1,9 @@
 // The console front end's flow (settings, read, convert, write) in a folder, with the time of
-// each step: what t846 --dir DIR does, measured from inside.
+// each step: what t846 --dir DIR does, measured from inside; the selection is counted as the
+// window counts it at start-up.
 //
-//   t846phases DIR     prints "entities N settings MS read MS convert MS write MS save MS"
-//                      (the save is part of the write)
+//   t846phases DIR     prints "entities N settings MS read MS count MS convert MS write MS
+//                      save MS" (the save is part of the write)
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     TForm1 form(view, Utf8ToStr(dir + "t846"));
     view.form = &form;
     form.WriteDatFileOnOK = false;
+    form.CountSelection = true;
     form.FormShow();
     if (form.TempState != TTempState::Read) {
         std::fputs("t846phases: JWC_TEMP.TXT missing or unreadable\n", stderr);
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     const TForm1::TTimings& t = form.Timings;
     std::string line = "entities " + StrToUtf8(IntToStrS(entities));
     for (auto [name, ms] : {std::pair{"settings", t.settings}, std::pair{"read", t.read},
-                            std::pair{"convert", t.convert}, std::pair{"write", t.write},
+                            std::pair{"count", t.count}, std::pair{"convert", t.convert}, std::pair{"write", t.write},
                             std::pair{"save", t.save}}) {
         line += std::string(" ") + name + " ";
         AppendFloatS(line, RoundDigits(ms, 3, 2));

@@ -24,7 +24,7 @@ public:
 
     std::string Make() {
         std::string s = "hq\r\nhcc";
-        for (int k = 1; k <= 10; ++k) s += " " + std::to_string(Int(1, 9));
+        for (int k = 1; k <= 10; ++k) (s += ' ') += std::to_string(Int(1, 9));
         s += "\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n#\r\n";
         const int n = Int(1, 60);
         for (int i = 0; i < n; ++i) {
@@ -48,9 +48,9 @@ private:
         if (Chance(50)) s += std::string("ly") + Hex[Int(0, 3)] + "\r\n";
         if (Chance(50)) {
             static const int Colours[] = {1, 2, 3, 5, 9, 101, 356, 0, 500, -3};
-            s += "lc" + std::to_string(Colours[Int(0, 9)]) + "\r\n";
+            ((s += "lc") += std::to_string(Colours[Int(0, 9)])) += "\r\n";
         }
-        if (Chance(30)) s += "cn" + std::to_string(Int(0, 11)) + "\r\n";
+        if (Chance(30)) ((s += "cn") += std::to_string(Int(0, 11))) += "\r\n";
         return s;
     }
 
@@ -71,7 +71,10 @@ private:
         case 6: return "lc10 65280\r\nsl 0 0 10 0 10 10\r\n";
         case 7: return "sl 0 0 10 0 10 10 0 10\r\n";
         case 8: return "BL 0 0 \"block\r\n#\r\n";
-        default: return " 0 0 " + std::to_string(Int(1, 99)) + " 7\r\n";
+        default: {
+            std::string s = " 0 0 ";
+            return (s += std::to_string(Int(1, 99))) += " 7\r\n";
+        }
         }
     }
 };

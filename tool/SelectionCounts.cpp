@@ -2,7 +2,7 @@
 // how many of those entities a table would change.
 #include "SelectionCounts.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "JwwGaibu.h"
 
@@ -26,39 +26,90 @@ bool OnTable(const TJwwEntAttr& att) {
 
 int LayerOf(const TJwwEntAttr& att) { return att.LGrp * 16 + att.Lay; }
 
-// Texts and dimensions: one 64-bit key per class, counted in a map. Neighbouring entities mostly
-// share their attributes, so a run of equal keys is counted before the map is asked.
-class TKeyCounter {
+// Counts by row and colour, a row of all colours for each row that occurs: most drawings use a
+// few layers, kinds and text types, so few rows are made and few are read back.
+class TRowCounts {
 public:
-    void Add(std::uint64_t key) {
-        if (key == last_ && run_ > 0) {
-            ++run_;
-            return;
+    explicit TRowCounts(int rows) : rowAt_(static_cast<size_t>(rows), -1) {}
+
+    void Add(int row, int col) {
+        int& at = rowAt_[static_cast<size_t>(row)];
+        if (at < 0) {
+            at = static_cast<int>(pool_.size());
+            pool_.resize(pool_.size() + Colours);
         }
-        Flush();
-        last_ = key;
-        run_ = 1;
+        ++pool_[static_cast<size_t>(at + col)];
     }
-    const std::unordered_map<std::uint64_t, int>& Counts() {
-        Flush();
-        return counts_;
+    // f(row, colour, count) for every count that is not 0, by row then colour.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (size_t row = 0; row < rowAt_.size(); ++row) {
+            if (rowAt_[row] < 0) continue;
+            const int* counts = pool_.data() + rowAt_[row];
+            for (int col = 0; col < Colours; ++col)
+                if (counts[col] != 0) f(static_cast<int>(row), col, counts[col]);
+        }
     }
 
 private:
-    void Flush() {
-        if (run_ > 0) counts_[last_] += run_;
-        run_ = 0;
-    }
-    std::unordered_map<std::uint64_t, int> counts_;
-    std::uint64_t last_ = 0;
-    int run_ = 0;
+    std::vector<int> rowAt_;          // where each row starts in pool_, -1 before its first count
+    std::vector<int> pool_;
 };
 
-// layer (8 bits) | colour (9) | type (4), twice for a dimension.
+// Dimensions: one 64-bit key per class (both parts), counted in a small open-addressing table
+// (keys are never 0: see DimKey).
+class TKeyCounts {
+public:
+    void Add(std::uint64_t key) {
+        if ((used_ + 1) * 2 > keys_.size()) Grow();
+        size_t i = Slot(key);
+        while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & (keys_.size() - 1);
+        if (keys_[i] == 0) {
+            keys_[i] = key;
+            ++used_;
+        }
+        ++counts_[i];
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] != 0) f(keys_[i], counts_[i]);
+    }
+
+private:
+    size_t Slot(std::uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (keys_.size() - 1);
+    }
+    void Grow() {
+        std::vector<std::uint64_t> keys(std::max<size_t>(keys_.size() * 2, 256));
+        std::vector<int> counts(keys.size());
+        keys.swap(keys_);
+        counts.swap(counts_);
+        used_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0) continue;
+            size_t j = Slot(keys[i]);
+            while (keys_[j] != 0) j = (j + 1) & (keys_.size() - 1);
+            keys_[j] = keys[i];
+            counts_[j] = counts[i];
+            ++used_;
+        }
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<int> counts_;
+    size_t used_ = 0;
+};
+
+// A dimension's part: layer (8 bits) | colour (9) | type (4).
 std::uint64_t PartKey(const TJwwEntAttr& att, int cn) {
     return static_cast<std::uint64_t>(LayerOf(att)) << 13 |
            static_cast<std::uint64_t>(FoldColour(att.Col)) << 4 |
            static_cast<std::uint64_t>(FoldType(cn));
+}
+
+// Both parts of a dimension, with a marker bit above them so that no key is 0.
+std::uint64_t DimKey(const TJwwEntDim& d) {
+    return std::uint64_t{1} << 42 | PartKey(d.lin.att, 0) << 21 | PartKey(d.txt.att, d.txt.cn);
 }
 
 void UnpackPart(std::uint64_t key, std::uint8_t& layer, std::int16_t& col, std::int8_t& cn) {
@@ -72,16 +123,15 @@ void UnpackPart(std::uint64_t key, std::uint8_t& layer, std::int16_t& col, std::
 TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
     for (int k = 1; k <= 10; ++k) typeColour_[k] = jg.Mojisyu[k].mc;
 
-    // The kinds whose class is layer and colour alone: a dense table, one increment each.
+    // Rows of kind and layer for the kinds whose class is layer and colour alone, of layer and
+    // text type for texts.
     constexpr TCountKind plainKinds[] = {TCountKind::Line, TCountKind::Circle, TCountKind::Arc,
                                          TCountKind::Point, TCountKind::Mark, TCountKind::Solid};
-    std::vector<int> plain(std::size(plainKinds) * 256 * Colours);
+    TRowCounts plain(static_cast<int>(std::size(plainKinds)) * 256);
     const auto countPlain = [&](int slot, const auto& list, int n) {
-        int* const base = plain.data() + static_cast<size_t>(slot) * 256 * Colours;
-        for (int i = 0; i < n; ++i) {
-            const TJwwEntAttr& att = list[i].att;
-            if (OnTable(att)) ++base[LayerOf(att) * Colours + FoldColour(att.Col)];
-        }
+        list.ForEach(n, [&plain, slot](const auto& e) {
+            if (OnTable(e.att)) plain.Add(slot * 256 + LayerOf(e.att), FoldColour(e.att.Col));
+        });
         entities_ += n;
     };
     countPlain(0, jg.EntLine, jg.EntLineN);
@@ -97,38 +147,35 @@ TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
     countPlain(5, jg.EntSldO, jg.EntSldON);
     countPlain(5, jg.EntSldG, jg.EntSldGN);
 
-    TKeyCounter texts, dims;
-    for (int i = 0; i < jg.EntTextN; ++i) {
-        const TJwwEntText& t = jg.EntText[i];
-        if (OnTable(t.att)) texts.Add(PartKey(t.att, t.cn));
-    }
-    for (int i = 0; i < jg.EntDimN; ++i) {
-        const TJwwEntDim& d = jg.EntDim[i];
-        if (OnTable(d.lin.att) && OnTable(d.txt.att))
-            dims.Add(PartKey(d.lin.att, 0) << 21 | PartKey(d.txt.att, d.txt.cn));
-    }
+    constexpr int types = TColourClass::OtherType + 1;
+    TRowCounts texts(256 * types);
+    jg.EntText.ForEach(jg.EntTextN, [&texts](const TJwwEntText& t) {
+        if (OnTable(t.att)) texts.Add(LayerOf(t.att) * types + FoldType(t.cn), FoldColour(t.att.Col));
+    });
+    TKeyCounts dims;
+    jg.EntDim.ForEach(jg.EntDimN, [&dims](const TJwwEntDim& d) {
+        if (OnTable(d.lin.att) && OnTable(d.txt.att)) dims.Add(DimKey(d));
+    });
     entities_ += jg.EntTextN + jg.EntDimN;
 
-    for (size_t slot = 0; slot < std::size(plainKinds); ++slot)
-        for (int layer = 0; layer < 256; ++layer)
-            for (int col = 0; col < Colours; ++col) {
-                const int n = plain[(slot * 256 + layer) * Colours + col];
-                if (n == 0) continue;
-                TColourClass c;
-                c.kind = plainKinds[slot];
-                c.layer = static_cast<std::uint8_t>(layer);
-                c.col = static_cast<std::int16_t>(col);
-                c.count = n;
-                classes_.push_back(c);
-            }
-    for (const auto& [key, n] : texts.Counts()) {
+    plain.ForEach([this, &plainKinds](int row, int col, int n) {
         TColourClass c;
-        c.kind = TCountKind::Text;
-        UnpackPart(key, c.layer, c.col, c.cn);
+        c.kind = plainKinds[row / 256];
+        c.layer = static_cast<std::uint8_t>(row % 256);
+        c.col = static_cast<std::int16_t>(col);
         c.count = n;
         classes_.push_back(c);
-    }
-    for (const auto& [key, n] : dims.Counts()) {
+    });
+    texts.ForEach([this](int row, int col, int n) {
+        TColourClass c;
+        c.kind = TCountKind::Text;
+        c.layer = static_cast<std::uint8_t>(row / types);
+        c.cn = static_cast<std::int8_t>(row % types);
+        c.col = static_cast<std::int16_t>(col);
+        c.count = n;
+        classes_.push_back(c);
+    });
+    dims.ForEach([this](std::uint64_t key, int n) {
         TColourClass c;
         c.kind = TCountKind::Dim;
         std::int8_t lineType;
@@ -136,7 +183,7 @@ TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
         UnpackPart(key, c.layer2, c.col2, c.cn2);
         c.count = n;
         classes_.push_back(c);
-    }
+    });
     for (const TColourClass& c : classes_)
         onLayer_[c.layer][static_cast<int>(c.kind)] += c.count;
 }

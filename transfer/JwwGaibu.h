@@ -156,6 +156,15 @@ public:
     }
     void Clear() { blocks_.clear(); }
 
+    // Calls f(entry) for the first count entries in order, a block at a time.
+    template <typename F>
+    void ForEach(int count, F&& f) const {
+        for (int b = 0; count > 0; ++b, count -= Block) {
+            const T* p = blocks_[b].get();
+            for (const T* end = p + (count < Block ? count : Block); p != end; ++p) f(*p);
+        }
+    }
+
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
 };
