@@ -57,8 +57,9 @@ protected:
 
 }  // namespace
 
-// Every byte count of the output, then the rename: the transfer file is never partial (it is gone,
-// or the host's own), the settings file is the previous one, nothing else is in the folder.
+// Every byte count of the output, then the rename: the transfer file is the host's own, byte for
+// byte (never partial, never gone), the settings file is the previous one, nothing else is in
+// the folder.
 TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) {
     FaultRun good;
     good.Ok({});
@@ -68,7 +69,7 @@ TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) 
     ASSERT_EQ(output.rfind("hd\r\n", 0), 0u);
     ASSERT_TRUE(newSettings != good.settings);
 
-    int points = 0, gone = 0;
+    int points = 0;
     for (long long after = -1; after <= static_cast<long long>(output.size()); ++after) {
         SCOPED_TRACE(after);
         FaultRun r;
@@ -77,19 +78,14 @@ TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) 
         ++points;
         EXPECT_FALSE(r.form.TempWritten);
         EXPECT_FALSE(r.form.DatWritten);
-        const bool exists = std::filesystem::exists(r.Temp());
-        gone += !exists;
-        if (exists) {
-            EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "never a partial output";
-        }
+        EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "the host's file, neither partial nor gone";
         EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings) << "the previous settings file";
-        const std::set<std::string> expected =
-            exists ? std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"} : std::set<std::string>{"t846.dat"};
-        EXPECT_EQ(Names(r.dir.Path()), expected) << "no temporary file";
+        EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}))
+            << "no temporary file";
         if (HasFailure()) break;
     }
     std::printf("transfer file: %d failure points over an output of %zu bytes; the host's file was "
-                "deleted after %d of them, kept as it was after the others\n", points, output.size(), gone);
+                "kept as it was after each\n", points, output.size());
 
     // And the next run without faults writes both files whole.
     FaultRun again;
