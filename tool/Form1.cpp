@@ -53,7 +53,14 @@ void TForm1::FormShow() {
         TempState = TTempState::Missing;
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
-    if (TempState == TTempState::Unreadable) view.SetStatus(Form1Text::TempUnreadable);
+
+    // A file that could not be read is left as it is; the user learns it before choosing.
+    if (TempState == TTempState::Unreadable) startStatus_ = Form1Text::TempUnreadable;
+    if (DatUnreadable) {
+        if (!startStatus_.empty()) startStatus_ += u"　";
+        startStatus_ += Form1Text::DatUnreadable;
+    }
+    if (!startStatus_.empty()) view.SetStatus(startStatus_);
 
     view.SetGridLabels(Form1Text::LayerCaption, Form1Text::GroupCaption);
     for (int i = 0; i < 16; ++i) {
@@ -86,7 +93,24 @@ void TForm1::FormClose() {
         TempWritten = RunGaibuProc(true);
         Fmx = view.Left();
         Fmy = view.Top();
-        if (WriteDatFileOnOK) DatWritten = SaveDatFile();
+        // A settings file that exists but could not be read still holds the user's tables:
+        // the defaults shown instead must not replace it.
+        if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
+        ReportWriteFailures();
     }
     JG.reset();
+}
+
+// One box for whatever could not be written, each file with its full path and the system's
+// reason, before the window goes.
+void TForm1::ReportWriteFailures() {
+    UnicodeString text;
+    const auto add = [&text](const char16_t* what, const UnicodeString& path, const UnicodeString& why) {
+        if (why.empty()) return;
+        if (!text.empty()) text += u"\r\n\r\n";
+        text += what + (u"\r\n" + path) + u"\r\n" + why;
+    };
+    add(Form1Text::TempNotWritten, TempFile(), TempWriteError);
+    add(Form1Text::DatNotWritten, DatFile, DatWriteError);
+    if (!text.empty()) view.ShowError(text);
 }
