@@ -62,13 +62,13 @@ TGridSelection SelectColumn(int col) { return {Clamp(col), GridFirst, Clamp(col)
 TGridSelection SelectAllCells() { return {GridFirst, GridFirst, GridLast, GridLast}; }
 
 TGridSelection ClickAt(const TGridSelection& s, int col, int row, bool extend) {
-    if (col < GridFirst && row < GridFirst) return SelectAllCells();
-    if (col < GridFirst) {   // row header: whole rows, from the anchor's row when extending
+    if (col == 0 && row == 0) return SelectAllCells();
+    if (col == 0) {   // row header: whole rows, from the anchor's row when extending
         TGridSelection rows = SelectRow(row);
         if (extend) rows.anchorRow = s.anchorRow;
         return rows;
     }
-    if (row < GridFirst) {   // column header
+    if (row == 0) {   // column header
         TGridSelection cols = SelectColumn(col);
         if (extend) cols.anchorCol = s.anchorCol;
         return cols;

@@ -36,8 +36,10 @@ TGridSelection SelectCell(int col, int row);                 // click, arrow key
 TGridSelection SelectRow(int row);                           // click on a row header
 TGridSelection SelectColumn(int col);                        // click on a column header
 TGridSelection SelectAllCells();                             // the corner cell, Ctrl+A
-// A click at (col, row), headers included: a header selects its row or column, the corner
-// everything; with extend (Shift, or dragging) the range grows from its anchor to there.
+// A click at (col, row), headers included: a header (column or row 0) selects its row or
+// column, the corner everything; with extend (Shift, or dragging) the range grows from its
+// anchor to there. A drag beyond the grid's edge passes the cell under the mouse, outside the
+// body: it is clamped to the body.
 TGridSelection ClickAt(const TGridSelection& s, int col, int row, bool extend);
 // The selection with every corner moved into the body.
 TGridSelection ClampSelection(const TGridSelection& s);
