@@ -91,21 +91,17 @@ void TForm1::GridPaste(const UnicodeString& text) {
     if (plan->clipped) EditStatus(ClippedNote(*plan));
 }
 
-void TForm1::Undo() {
+// Shows one side of a step taken back or again, and selects the cells it changed.
+void TForm1::RetakeStep(const TGridChange* step, bool after) {
     EditStatus(UnicodeString());
-    const TGridChange* step = history_[ShownTable()].Undo();
     if (!step) return;
-    ShowChange(*step, false);
+    ShowChange(*step, after);
     if (!step->cells.empty()) view.SetSelection(step->Bounds());
 }
 
-void TForm1::Redo() {
-    EditStatus(UnicodeString());
-    const TGridChange* step = history_[ShownTable()].Redo();
-    if (!step) return;
-    ShowChange(*step, true);
-    if (!step->cells.empty()) view.SetSelection(step->Bounds());
-}
+void TForm1::Undo() { RetakeStep(history_[ShownTable()].Undo(), false); }
+
+void TForm1::Redo() { RetakeStep(history_[ShownTable()].Redo(), true); }
 
 bool TForm1::CanUndo() { return history_[ShownTable()].CanUndo(); }
 

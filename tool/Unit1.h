@@ -135,6 +135,7 @@ private:
     void ShowChange(const TGridChange& change, bool after);
     // A step of editing: shown and recorded, unless it changes nothing.
     void Commit(TGridChange change);
+    void RetakeStep(const TGridChange* step, bool after);   // Undo (before side), Redo (after)
     // The step that gives every cell of range the text cellText(col, row) returns.
     TGridChange ChangeRange(const TGridSelection& range,
                             const std::function<UnicodeString(int col, int row)>& cellText);
