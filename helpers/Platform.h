@@ -79,6 +79,26 @@ bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> p
 // Renames from over to, replacing an existing file of that name.
 bool RenameOver(const UnicodeString& from, const UnicodeString& to);
 
+// Why the last write or rename of this thread failed: the system's own error code (errno on
+// POSIX, GetLastError() on Windows), 0 when none has failed. WriteNewFile and RenameOver set it
+// when they fail; the file layer sets it for the failures it finds before asking the system.
+int LastFileError();
+void SetLastFileError(int code);
+
+// Failures the file layer finds itself, and their codes as the system would give them.
+enum class TFileFailure {
+    IsFolder,        // a folder stands where the file should be
+    DiskFull,        // a write stopped short
+    AccessDenied,    // the system refused the file
+    NameTaken,       // no free name for a temporary file
+    OutOfMemory,     // the bytes to write could not be built
+};
+int FailureCode(TFileFailure failure);
+
+// The system's description of an error code, in the system's language where it has one, on
+// one line without a line end ("Permission denied"); the code in decimal when there is none.
+UnicodeString ErrorText(int code);
+
 bool IsRegularFile(const UnicodeString& path);   // follows symbolic links
 bool IsDirectory(const UnicodeString& path);
 

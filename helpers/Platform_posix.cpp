@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,6 +29,17 @@ std::string NativePath(const UnicodeString& path) {
         if (c == '\\') c = '/';
     return p;
 }
+
+thread_local int t_lastFileError = 0;
+
+// Records why a write or rename failed; always false, for `return Failed(errno);`.
+bool Failed(int code) {
+    t_lastFileError = code;
+    return false;
+}
+
+[[maybe_unused]] const char* ErrorTextOf(const char* gnu, const char*) { return gnu; }
+[[maybe_unused]] const char* ErrorTextOf(int xsi, const char* buf) { return xsi == 0 ? buf : nullptr; }
 
 bool StatPath(const UnicodeString& path, struct stat& st) {
     if (path.empty()) return false;
@@ -221,21 +233,21 @@ void PreferLargePages(void* p, size_t bytes) {
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
                   const std::function<void()>& written) {
-    if (path.empty()) return false;
+    if (path.empty()) return Failed(ENOENT);
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(errno);
     // The bytes go to the kernel a few megabytes at a time, and each piece is sent on to the
     // disk at once: the disk then writes while the next piece is copied, instead of taking the
     // whole file only at the flush.
     constexpr size_t Piece = size_t(4) << 20;
-    bool ok = true;
+    int error = 0;   // taken at once: the callback below may change errno
     off_t at = 0;
     for (std::string_view part : parts) {
-        while (ok && !part.empty()) {
+        while (error == 0 && !part.empty()) {
             const ssize_t w = ::write(fd, part.data(), std::min(part.size(), Piece));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                ok = false;
+                error = errno;
             } else {
                 part.remove_prefix(static_cast<size_t>(w));
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -246,15 +258,15 @@ bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> p
         }
     }
     if (written) written();
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0 || Failed(error);
 }
 
 bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
-    if (from.empty() || to.empty()) return false;
+    if (from.empty() || to.empty()) return Failed(ENOENT);
     const std::string target = NativePath(to);
-    if (::rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+    if (::rename(NativePath(from).c_str(), target.c_str()) != 0) return Failed(errno);
     // Make the new directory entry durable as well.
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
@@ -264,6 +276,34 @@ bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
         ::close(dfd);
     }
     return true;
+}
+
+int LastFileError() { return t_lastFileError; }
+void SetLastFileError(int code) { t_lastFileError = code; }
+
+int FailureCode(TFileFailure failure) {
+    switch (failure) {
+        case TFileFailure::IsFolder: return EISDIR;
+        case TFileFailure::DiskFull: return ENOSPC;
+        case TFileFailure::AccessDenied: return EACCES;
+        case TFileFailure::NameTaken: return EEXIST;
+        case TFileFailure::OutOfMemory: return ENOMEM;
+    }
+    return EIO;
+}
+
+UnicodeString ErrorText(int code) {
+    char buf[256] = {};
+    // strerror_r comes in two shapes (GNU: returns the text; XSI: fills buf, returns 0).
+    const char* text = ErrorTextOf(::strerror_r(code, buf, sizeof buf), buf);
+    if (!text || !*text) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+        *end = '\0';
+        text = buf;
+    }
+    UnicodeString out;
+    Utf8DecodeAppend(text, out);
+    return out;
 }
 
 bool IsRegularFile(const UnicodeString& path) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,20 @@ const wchar_t* W(const UnicodeString& s) { return reinterpret_cast<const wchar_t
 wchar_t* W(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
 
 constexpr DWORD kChunk = 1u << 30;            // ReadFile/WriteFile take a DWORD length
+
+thread_local DWORD t_lastFileError = 0;
+
+// Records why a write or rename failed; always false, for `return Failed(code);`.
+bool Failed(DWORD code) {
+    t_lastFileError = code;
+    return false;
+}
+
+// GetLastError(), or the fallback when the system set none.
+DWORD LastErrorOr(DWORD fallback) {
+    const DWORD e = GetLastError();
+    return e != 0 ? e : fallback;
+}
 
 // The lead bytes of the ANSI code page, looked up once.
 struct TAnsiInfo {
@@ -130,28 +145,65 @@ void DiscardPages(void* p, size_t bytes) {
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
                   const std::function<void()>& written) {
-    if (path.empty()) return false;
+    if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
+    if (h == INVALID_HANDLE_VALUE) return Failed(LastErrorOr(ERROR_GEN_FAILURE));
+    DWORD error = 0;   // taken at once: the callback below may change the last error
     for (std::string_view part : parts) {
-        while (ok && !part.empty()) {
+        while (error == 0 && !part.empty()) {
             const DWORD want = static_cast<DWORD>(std::min<size_t>(part.size(), kChunk));
             DWORD n = 0;
-            if (!WriteFile(h, part.data(), want, &n, nullptr) || n == 0) ok = false;
+            if (!WriteFile(h, part.data(), want, &n, nullptr)) error = LastErrorOr(ERROR_WRITE_FAULT);
+            else if (n == 0) error = ERROR_DISK_FULL;
             else part.remove_prefix(n);
         }
     }
     if (written) written();
-    if (ok && !FlushFileBuffers(h)) ok = false;
-    if (!CloseHandle(h)) ok = false;
-    return ok;
+    if (error == 0 && !FlushFileBuffers(h)) error = LastErrorOr(ERROR_WRITE_FAULT);
+    if (!CloseHandle(h) && error == 0) error = LastErrorOr(ERROR_WRITE_FAULT);
+    return error == 0 || Failed(error);
 }
 
 bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
-    if (from.empty() || to.empty()) return false;
-    return MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (from.empty() || to.empty()) return Failed(ERROR_PATH_NOT_FOUND);
+    if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    return Failed(LastErrorOr(ERROR_ACCESS_DENIED));
+}
+
+int LastFileError() { return static_cast<int>(t_lastFileError); }
+void SetLastFileError(int code) { t_lastFileError = static_cast<DWORD>(code); }
+
+int FailureCode(TFileFailure failure) {
+    switch (failure) {
+        case TFileFailure::IsFolder: return ERROR_ACCESS_DENIED;   // what writing over a folder gives
+        case TFileFailure::DiskFull: return ERROR_DISK_FULL;
+        case TFileFailure::AccessDenied: return ERROR_ACCESS_DENIED;
+        case TFileFailure::NameTaken: return ERROR_FILE_EXISTS;
+        case TFileFailure::OutOfMemory: return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return ERROR_GEN_FAILURE;
+}
+
+UnicodeString ErrorText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(code), 0,
+                                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    UnicodeString out;
+    if (n > 0 && text) out.assign(reinterpret_cast<const char16_t*>(text), n);
+    if (text) LocalFree(text);
+    // The system's texts end in CR LF, some have a line break inside.
+    for (char16_t& c : out)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    while (!out.empty() && (out.back() == u' ' || out.back() == u'\t')) out.pop_back();
+    if (out.empty()) {
+        char buf[16];
+        const auto end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+        out.assign(buf, end);
+    }
+    return out;
 }
 
 bool IsRegularFile(const UnicodeString& path) {

@@ -181,6 +181,13 @@ bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_vi
         left -= cut.back().size();
     }
     Platform::WriteNewFile(tmp, cut, written);
+    Platform::SetLastFileError(Platform::FailureCode(Platform::TFileFailure::DiskFull));
+    return false;
+}
+
+// Records a failure found before the system was asked; always false.
+bool FailedWith(Platform::TFileFailure failure) {
+    Platform::SetLastFileError(Platform::FailureCode(failure));
     return false;
 }
 
@@ -188,12 +195,15 @@ bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_vi
 
 bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
                      const std::function<void()>& written) {
-    if (path.empty() || Platform::IsDirectory(path)) return false;
+    using Platform::TFileFailure;
+    if (path.empty()) return FailedWith(TFileFailure::AccessDenied);
+    if (Platform::IsDirectory(path)) return FailedWith(TFileFailure::IsFolder);
     const UnicodeString tmp = TempNameFor(path);
-    if (tmp.empty()) return false;
-    const bool ok = WriteThroughFaults(tmp, parts, written) && !g_FileFaults.failRename &&
-                    Platform::RenameOver(tmp, path);
-    if (!ok) Platform::RemoveFile(tmp);
+    if (tmp.empty()) return FailedWith(TFileFailure::NameTaken);
+    const bool ok = WriteThroughFaults(tmp, parts, written) &&
+                    (g_FileFaults.failRename ? FailedWith(TFileFailure::AccessDenied)
+                                             : Platform::RenameOver(tmp, path));
+    if (!ok) Platform::RemoveFile(tmp);   // leaves the reason of the failure as it was
     return ok;
 }
 

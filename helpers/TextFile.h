@@ -47,8 +47,8 @@ void EncodeAppend(std::string& out, std::u16string_view s, TTextEnc enc);
 void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc);
 
 // Writes the parts one after another to a temporary file in path's folder, then renames it over
-// path. On failure no temporary file is left and path is as it was before the call. written:
-// as for Platform::WriteNewFile.
+// path. On failure no temporary file is left, path is as it was before the call and
+// Platform::LastFileError() says why. written: as for Platform::WriteNewFile.
 bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
                      const std::function<void()>& written = {});
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);

@@ -245,7 +245,10 @@ TEST(Console, FailedWriteIsStatus1AndKeepsThePreviousFile) {
     g_FileFaults = {};
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("failed"), std::string::npos);
-    EXPECT_NE(d.Output().rfind("hd", 0), 0u);   // never a partial output for the host
+    const std::string reason = testutil::U8(
+        Platform::ErrorText(Platform::FailureCode(Platform::TFileFailure::AccessDenied)));
+    EXPECT_NE(r.err.find("JWC_TEMP.TXT failed: " + reason + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(d.Output(), Temp);                // the host's file, as it was
     EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
 }
 

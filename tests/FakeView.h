@@ -24,6 +24,8 @@ struct FakeView : IForm1View {
     TLayerInfo layerInfo;
     UnicodeString cellInfo;
     std::map<std::pair<int, int>, UnicodeString> cells;
+    TGridSelection selection;
+    std::vector<UnicodeString> errors;   // texts of the error boxes shown
 
     // The file dialog: what it was opened with, and what the user picks (empty = Cancel).
     UnicodeString dialogDir, dialogName, pick;
@@ -41,6 +43,9 @@ struct FakeView : IForm1View {
     void SetComment(const UnicodeString& s) override { comment = s; }
     UnicodeString Cell(int c, int r) override { return cells[{c, r}]; }
     void SetCell(int c, int r, const UnicodeString& s) override { cells[{c, r}] = s; }
+    TGridSelection Selection() override { return selection; }
+    void SetSelection(const TGridSelection& s) override { selection = s; }
+    void ShowError(const UnicodeString& text) override { errors.push_back(text); }
     void SetGridLabels(const UnicodeString& l, const UnicodeString& g) override {
         layerCaption = l;
         groupCaption = g;

@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "FakeView.h"
 #include "TextFile.h"
 
 using testutil::ReadBytes;
+using testutil::U;
 using testutil::WriteBytes;
 
 namespace {
@@ -50,6 +57,17 @@ struct FaultRun : Harness {
     }
 };
 
+// What the box says of a file it could not write, before the path and the reason.
+UnicodeString FailureHead(bool transfer) {
+    return transfer ? U("変換結果を書き込めませんでした。図面は変更されません。")
+                    : U("変換表を保存できませんでした。");
+}
+// The box's text for one file: what could not be written, the full path, the system's reason.
+UnicodeString FailureText(bool transfer, const UnicodeString& path, Platform::TFileFailure why) {
+    return FailureHead(transfer) + u"\r\n" + path + u"\r\n" +
+           Platform::ErrorText(Platform::FailureCode(why));
+}
+
 class Faults : public testing::Test {
 protected:
     void TearDown() override { g_FileFaults = {}; }
@@ -57,8 +75,9 @@ protected:
 
 }  // namespace
 
-// Every byte count of the output, then the rename: the transfer file is never partial (it is gone,
-// or the host's own), the settings file is the previous one, nothing else is in the folder.
+// Every byte count of the output, then the rename: the transfer file is the host's own, byte for
+// byte (never partial, never gone), the settings file is the previous one, nothing else is in
+// the folder.
 TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) {
     FaultRun good;
     good.Ok({});
@@ -68,7 +87,7 @@ TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) 
     ASSERT_EQ(output.rfind("hd\r\n", 0), 0u);
     ASSERT_TRUE(newSettings != good.settings);
 
-    int points = 0, gone = 0;
+    int points = 0;
     for (long long after = -1; after <= static_cast<long long>(output.size()); ++after) {
         SCOPED_TRACE(after);
         FaultRun r;
@@ -77,19 +96,14 @@ TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) 
         ++points;
         EXPECT_FALSE(r.form.TempWritten);
         EXPECT_FALSE(r.form.DatWritten);
-        const bool exists = std::filesystem::exists(r.Temp());
-        gone += !exists;
-        if (exists) {
-            EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "never a partial output";
-        }
+        EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "the host's file, neither partial nor gone";
         EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings) << "the previous settings file";
-        const std::set<std::string> expected =
-            exists ? std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"} : std::set<std::string>{"t846.dat"};
-        EXPECT_EQ(Names(r.dir.Path()), expected) << "no temporary file";
+        EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}))
+            << "no temporary file";
         if (HasFailure()) break;
     }
     std::printf("transfer file: %d failure points over an output of %zu bytes; the host's file was "
-                "deleted after %d of them, kept as it was after the others\n", points, output.size(), gone);
+                "kept as it was after each\n", points, output.size());
 
     // And the next run without faults writes both files whole.
     FaultRun again;
@@ -160,6 +174,8 @@ TEST_F(Faults, FolderWhereAFileShouldBe) {
         EXPECT_TRUE(r.form.TempWritten);
         EXPECT_FALSE(r.form.DatWritten);
         EXPECT_TRUE(fs::is_directory(r.Dat()));
+        EXPECT_EQ(r.view.errors, (std::vector<UnicodeString>{
+                                     FailureText(false, r.form.DatFile, Platform::TFileFailure::IsFolder)}));
         EXPECT_EQ(ReadBytes(r.Temp()).rfind("hd\r\n", 0), 0u);
         EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     }
@@ -186,6 +202,10 @@ TEST_F(Faults, FileHeldByAnotherHandleAtWritingTime) {
         EXPECT_EQ(r.form.TempWritten, !transferHeld);
         EXPECT_EQ(r.form.DatWritten, transferHeld);
         EXPECT_EQ(ReadBytes(p), before) << "the held file is neither replaced nor partial";
+        ASSERT_EQ(r.view.errors.size(), 1u) << "one box says which file was held";
+        const UnicodeString lead = FailureHead(transferHeld) + u"\r\n" + r.dir.File(held) + u"\r\n";
+        EXPECT_EQ(r.view.errors[0].rfind(lead, 0), 0u) << testutil::U8(r.view.errors[0]);
+        EXPECT_GT(r.view.errors[0].size(), lead.size() + 5) << "and the system's reason";
         EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     }
 #endif
@@ -212,4 +232,105 @@ TEST_F(Faults, ReadOnlyFilesAreReplacedWholeOrNotAtAll) {
     EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     std::printf("read-only files: transfer file %s, settings file %s\n",
                 r.form.TempWritten ? "replaced" : "kept", r.form.DatWritten ? "replaced" : "kept");
+}
+
+// A settings file that exists but cannot be read (held by another program, a sync tool, a virus
+// scanner) still holds the user's tables: the status line says so at once, and OK writes the
+// transfer file but never the defaults over the settings file.
+TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
+    for (bool transferToo : {false, true}) {
+        SCOPED_TRACE(transferToo ? "transfer file unreadable too" : "settings file only");
+        FaultRun r;
+        std::filesystem::remove(r.Dat());
+        UnreadableFile dat(r.Dat(), r.settings);
+        std::optional<UnreadableFile> temp;
+        if (transferToo) {
+            std::filesystem::remove(r.Temp());
+            temp.emplace(r.Temp(), HostTemp);
+        }
+        r.form.FormShow();
+        const UnicodeString said = U("t846.dat を読み込めません（変換表は保存されません）");
+        EXPECT_EQ(r.view.status, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
+        r.view.SetCell(1, 1, u"3");
+        r.form.Button1Click();
+        EXPECT_FALSE(r.form.DatWritten);
+        EXPECT_TRUE(dat.Untouched(r.settings)) << "the settings file as it was";
+        EXPECT_EQ(r.form.TempWritten, !transferToo);
+        if (transferToo) {
+            EXPECT_TRUE(temp->Untouched(HostTemp));
+        } else {
+            EXPECT_EQ(ReadBytes(r.Temp()).rfind("hd\r\n", 0), 0u);
+        }
+        EXPECT_TRUE(r.view.errors.empty()) << "nothing failed to be written: nothing was tried";
+    }
+}
+
+// Both writes failing: one box names both files, the transfer file first, each with the
+// system's reason; the host's file stays byte for byte, still beginning with "hq".
+TEST_F(Faults, FailedWritesAreNamedInOneBoxBeforeTheWindowCloses) {
+    FaultRun r;
+    r.form.FormShow();
+    r.view.form = nullptr;                  // the box must come before the close event ends
+    g_FileFaults = {-1, true};
+    r.form.Button1Click();
+    EXPECT_TRUE(r.view.errors.empty());
+    r.form.FormClose();
+    g_FileFaults = {};
+    const auto why = Platform::TFileFailure::AccessDenied;
+    ASSERT_EQ(r.view.errors.size(), 1u);
+    EXPECT_EQ(r.view.errors[0], FailureText(true, r.form.TempFile(), why) + u"\r\n\r\n" +
+                                    FailureText(false, r.form.DatFile, why));
+    EXPECT_EQ(ReadBytes(r.Temp()), HostTemp);
+    EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings);
+
+    // A run whose writes succeed shows no box.
+    FaultRun good;
+    good.Ok({});
+    EXPECT_TRUE(good.view.errors.empty());
+}
+
+// A read-only folder: neither file can be replaced; the box names both with the system's
+// reason, and both files stay as they were.
+TEST_F(Faults, ReadOnlyFolderIsNamedInTheBoxAndBothFilesStay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder attribute does not stop writing on Windows";
+#else
+    namespace fs = std::filesystem;
+    FaultRun r;
+    // An administrator writes anywhere: the run then happens as an ordinary user, for whom the
+    // administrator's folder (rwxr-xr-x) is read-only, and sends back what the box said.
+    const bool root = ::geteuid() == 0;
+    if (!root) fs::permissions(r.dir.Path(), fs::perms::owner_write, fs::perm_options::remove);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        r.Ok({});
+        std::string said;
+        for (const UnicodeString& e : r.view.errors) said += testutil::U8(e) + '\0';
+        const bool wrote = r.form.TempWritten || r.form.DatWritten;
+        const ssize_t n = ::write(pipeFds[1], said.data(), said.size());
+        ::_exit(wrote ? 2 : n == static_cast<ssize_t>(said.size()) ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!root) fs::permissions(r.dir.Path(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot change to an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a file was written, 3: the answer was cut short";
+    const auto why = Platform::TFileFailure::AccessDenied;
+    EXPECT_EQ(said, testutil::U8(FailureText(true, r.dir.File("JWC_TEMP.TXT"), why) + u"\r\n\r\n" +
+                                 FailureText(false, r.dir.File("t846.dat"), why)) + '\0');
+    EXPECT_NE(said.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(ReadBytes(r.Temp()), HostTemp);
+    EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings);
+    EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
+#endif
 }

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "Platform.h"
 #include "TestUtil.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using testutil::TempDir;
 using testutil::U;
@@ -119,6 +124,38 @@ TEST(Platform, RemoveFileGivesWindowsStyleCodes) {
     EXPECT_EQ(Platform::RemoveFile(dir.Dir() + u"sub"), 5);                 // a folder
 }
 
+// The reason shown to the user is the system's own sentence, on one line.
+TEST(Platform, FailedWriteOrRenameSaysWhyInTheSystemsWords) {
+    TempDir dir;
+    const std::string_view bytes[] = {"x"};
+    Platform::SetLastFileError(0);
+    EXPECT_FALSE(Platform::WriteNewFile(dir.Dir() + u"none\\a.txt", bytes));
+    const int missingFolder = Platform::LastFileError();
+    EXPECT_NE(missingFolder, 0);
+    testutil::WriteBytes(dir / "a.txt", "x");
+    Platform::SetLastFileError(0);
+    EXPECT_FALSE(Platform::RenameOver(dir.File("gone.txt"), dir.File("a.txt")));
+    EXPECT_NE(Platform::LastFileError(), 0);
+
+    using Platform::TFileFailure;
+    for (int code : {missingFolder, Platform::FailureCode(TFileFailure::DiskFull),
+                     Platform::FailureCode(TFileFailure::AccessDenied),
+                     Platform::FailureCode(TFileFailure::IsFolder)}) {
+        SCOPED_TRACE(code);
+        const UnicodeString text = Platform::ErrorText(code);
+        EXPECT_GT(text.size(), 5u) << "a sentence, not a number";
+        EXPECT_EQ(text.find_first_of(u"\r\n"), UnicodeString::npos);
+        EXPECT_NE(text.back(), u' ');
+    }
+#ifndef _WIN32
+    EXPECT_EQ(missingFolder, ENOENT);
+    EXPECT_EQ(Platform::ErrorText(Platform::FailureCode(TFileFailure::AccessDenied)), u"Permission denied");
+    EXPECT_EQ(Platform::ErrorText(Platform::FailureCode(TFileFailure::DiskFull)), u"No space left on device");
+#else
+    EXPECT_EQ(missingFolder, ERROR_PATH_NOT_FOUND);
+#endif
+}
+
 TEST(Platform, KnowsItsOwnProgramFile) {
     const UnicodeString self = Platform::ProgramPath();
     EXPECT_TRUE(FileExistsS(self)) << testutil::U8(self);
@@ -128,8 +165,6 @@ TEST(Platform, KnowsItsOwnProgramFile) {
 }
 
 #ifdef _WIN32
-#include <windows.h>
-
 // Error 32: another process holds the file without sharing its deletion.
 TEST(FileDeleteS, IsFalseForAFileHeldOpen) {
     TempDir dir;

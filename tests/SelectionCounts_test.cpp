@@ -106,7 +106,6 @@ TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
             ASSERT_NE(h.form.Counts, nullptr);
             ShowTable(h.view, rng);
             for (int n = 1; n <= 5; ++n) h.view.options[n] = (rng() & 1) != 0;
-            h.form.GridChanged();
             TTableValues lay;
             h.form.ShownValues(lay);
             const int live = h.form.Counts->Changed(lay, h.form.ShownOptions());
@@ -116,8 +115,8 @@ TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
             EXPECT_EQ(h.form.Counts->Entities(), entities);
             UnicodeString tail = u"で変わる ";
             tail += IntToStrS(live);
-            EXPECT_NE(h.view.status.find(tail), UnicodeString::npos)
-                << testutil::U8(h.view.status);
+            EXPECT_NE(h.form.LiveCountText().find(tail), UnicodeString::npos)
+                << testutil::U8(h.form.LiveCountText());
 
             h.form.Button1Click();
             EXPECT_EQ(live, Sum(h.form.Recoloured)) << "round " << round;
@@ -131,27 +130,27 @@ TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearButLeavesAMessageStan
     WriteBytes(h.Temp(), "hq\r\nlg0\r\nly2\r\nlc5\r\n#\r\n 0 0 1 1\r\n 0 0 2 2\r\npt 1 1\r\n");
     h.form.FormShow();
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 0"));
-    h.view.SetCell(3, 1, u"7");
-    h.form.GridChanged();
+    h.form.CellEdited(3, 1, u"7");
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 2"));
     h.view.options[1] = true;
     h.form.OptionClicked();
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
-    h.view.SetCell(3, 1, u"5");   // the lines' colour: only the point (colour 1) changes
-    h.form.GridChanged();
+    h.form.CellEdited(3, 1, u"5");   // the lines' colour: only the point (colour 1) changes
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 1"));
-    h.view.SetCell(3, 1, u"6");
+    h.form.CellEdited(3, 1, u"6");
     h.view.ClickTab(4);           // table 5 is empty
     EXPECT_EQ(h.view.status, U("選択 3 要素・表⑤ で変わる 0"));
     h.view.ClickTab(0);
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
     h.form.Button3Click();        // Clear, answered Yes
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 0"));
+    h.form.Undo();
+    EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
 
     Harness unreadable;
     UnreadableFile temp(unreadable.Temp(), "hq\r\n 0 0 1 1\r\n");
     unreadable.form.FormShow();
-    unreadable.form.GridChanged();
+    unreadable.form.CellEdited(1, 1, u"3");
     EXPECT_EQ(unreadable.view.status, U("JWC_TEMP.TXT を読み込めません"));
 }
 

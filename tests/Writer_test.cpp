@@ -448,24 +448,31 @@ TEST_F(Save, EncodingFollowsMojiCodeEvenWhenItChangesAfterWriting) {
     EXPECT_EQ(Saved(), "\x93\xFA\r\n");
 }
 
-TEST_F(Save, FailedWriteLeavesNoTransferFileAndNoTemporaryFile) {
-    struct Case { const char* label; TFileFaults faults; bool oldFile; };
+// The host's file stays as the host wrote it: "hq" first makes the host change nothing.
+TEST_F(Save, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    using Platform::TFileFailure;
+    struct Case { const char* label; TFileFaults faults; bool oldFile; TFileFailure reason; };
     const Case cases[] = {
-        {"write fails, no old file", {0, false}, false},
-        {"write fails half way, old file", {5, false}, true},
-        {"rename fails, old file", {-1, true}, true},
+        {"write fails, no old file", {0, false}, false, TFileFailure::DiskFull},
+        {"write fails half way, old file", {5, false}, true, TFileFailure::DiskFull},
+        {"rename fails, old file", {-1, true}, true, TFileFailure::AccessDenied},
     };
+    const std::string host = "hq\r\nlg0\r\n0 0 1 1\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.oldFile) testutil::WriteBytes(dir / "JWC_TEMP.TXT", "old selection\r\n");
+        std::filesystem::remove(dir / "JWC_TEMP.TXT");
+        if (c.oldFile) testutil::WriteBytes(dir / "JWC_TEMP.TXT", host);
         jg.StopJwwGaibu();
         jg.SendMem(u"hd");
         jg.S_Line(0, 0, 1, 1);
+        Platform::SetLastFileError(0);
         g_FileFaults = c.faults;
         EXPECT_FALSE(jg.SaveTempFile(fn));
         g_FileFaults = {};
-        EXPECT_FALSE(std::filesystem::exists(dir / "JWC_TEMP.TXT"));
-        EXPECT_EQ(FilesInDir(), 0u);
+        EXPECT_EQ(Platform::LastFileError(), Platform::FailureCode(c.reason));
+        EXPECT_EQ(std::filesystem::exists(dir / "JWC_TEMP.TXT"), c.oldFile);
+        if (c.oldFile) { EXPECT_EQ(Saved(), host); }
+        EXPECT_EQ(FilesInDir(), c.oldFile ? 1u : 0u);
         EXPECT_EQ(LinesOf(jg), (Lines{u"hd", u"0 0 1 1"}));
     }
 }

@@ -281,7 +281,9 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();
     if (!form.TempWritten) {
-        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed\n";
+        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed";
+        if (!form.TempWriteError.empty()) err += ": " + StrToUtf8(form.TempWriteError);
+        err += "\n";
         return 1;
     }
     if (a.verbose) err += Summary(form, entities);

@@ -28,6 +28,7 @@ struct ConsoleView : IForm1View {
     bool options[6]{};
     UnicodeString status, comment;
     UnicodeString cells[17][17];
+    TGridSelection selection;
 
     int  Left() override { return left; }
     int  Top() override { return top; }
@@ -41,6 +42,9 @@ struct ConsoleView : IForm1View {
     void SetComment(const UnicodeString& s) override { comment = s; }
     UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
     void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
+    TGridSelection Selection() override { return selection; }
+    void SetSelection(const TGridSelection& s) override { selection = s; }
+    void ShowError(const UnicodeString&) override {}   // said on stderr, in the console's words
     void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
     void SetLayerInfo(const TLayerInfo&) override {}
     void SetCellInfo(const UnicodeString&) override {}

@@ -59,6 +59,7 @@ void TForm1::ApplyTextRule(TJwwEntText& t) {
 
 bool TForm1::RunGaibuProc(bool closing) {
     view.SetStatus(Form1Text::Busy);
+    TempWriteError.clear();
     if (!JG) return false;
     if (TempState == TTempState::Unreadable) {
         // Writing "hd" now would make the host erase a selection that was never read.
@@ -159,10 +160,12 @@ bool TForm1::RunGaibuProc(bool closing) {
         }
         saved = jg.SaveTempFile(TempFile(), freeing.joinable() ? std::function<void()>(release) : nullptr);
         Timings.save = TTimings::Now() - emitted;
+        if (!saved) TempWriteError = Platform::ErrorText(Platform::LastFileError());
     } catch (const std::bad_alloc&) {
         // Out of memory while the output was built: the file is replaced only as a whole, so
         // the host's file is still as it was and the host changes nothing.
         saved = false;
+        TempWriteError = Platform::ErrorText(Platform::FailureCode(Platform::TFileFailure::OutOfMemory));
     }
     Timings.write = TTimings::Now() - converted;
     return saved;

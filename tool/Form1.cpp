@@ -40,7 +40,8 @@ void TForm1::FormShow() {
     DatUnreadable = !OpenDatFile();
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
-    SetMessage(UnicodeString());
+    startStatus_.clear();
+    view.SetStatus(UnicodeString());
     OKflag = false;
 
     t = TTimings::Now();
@@ -53,7 +54,14 @@ void TForm1::FormShow() {
         TempState = TTempState::Missing;
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
-    if (TempState == TTempState::Unreadable) SetMessage(Form1Text::TempUnreadable);
+
+    // A file that could not be read is left as it is; the user learns it before choosing.
+    if (TempState == TTempState::Unreadable) startStatus_ = Form1Text::TempUnreadable;
+    if (DatUnreadable) {
+        if (!startStatus_.empty()) startStatus_ += u"　";
+        startStatus_ += Form1Text::DatUnreadable;
+    }
+    if (!startStatus_.empty()) view.SetStatus(startStatus_);
     if (CountSelection) {
         t = TTimings::Now();
         Counts = std::make_unique<TSelectionCounts>(*JG);
@@ -68,7 +76,6 @@ void TForm1::FormShow() {
     view.SetLayerInfo(LayerInfo());
     view.SelectTabQuietly(LayN - 1);
     ShowTab(LayN);
-    ShowLiveCount();
 }
 
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
@@ -93,7 +100,24 @@ void TForm1::FormClose() {
         TempWritten = RunGaibuProc(true);
         Fmx = view.Left();
         Fmy = view.Top();
-        if (WriteDatFileOnOK) DatWritten = SaveDatFile();
+        // A settings file that exists but could not be read still holds the user's tables:
+        // the defaults shown instead must not replace it.
+        if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
+        ReportWriteFailures();
     }
     JG.reset();
+}
+
+// One box for whatever could not be written, each file with its full path and the system's
+// reason, before the window goes.
+void TForm1::ReportWriteFailures() {
+    UnicodeString text;
+    const auto add = [&text](const char16_t* what, const UnicodeString& path, const UnicodeString& why) {
+        if (why.empty()) return;
+        if (!text.empty()) text += u"\r\n\r\n";
+        text += what + (u"\r\n" + path) + u"\r\n" + why;
+    };
+    add(Form1Text::TempNotWritten, TempFile(), TempWriteError);
+    add(Form1Text::DatNotWritten, DatFile, DatWriteError);
+    if (!text.empty()) view.ShowError(text);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "GridEdit.h"
 #include "MyFunc.h"
 
 // Whether a layer can hold selected entities, by the states the host handed over.
@@ -54,6 +55,10 @@ public:
     virtual UnicodeString Cell(int col, int row) = 0;
     virtual void SetCell(int col, int row, const UnicodeString& s) = 0;
 
+    // The grid's selected range of body cells; the anchor is the active cell.
+    virtual TGridSelection Selection() = 0;
+    virtual void SetSelection(const TGridSelection& s) = 0;
+
     // Captions of the grid labels: LabelL1 above the columns (layers), LabelL2 beside the rows
     // (layer groups, one character per line, lines joined by CR LF).
     virtual void SetGridLabels(const UnicodeString& layerCaption, const UnicodeString& groupCaption) = 0;
@@ -65,6 +70,9 @@ public:
 
     // Yes/No box with the given message (two lines joined by CR LF). False only for "No".
     virtual bool ConfirmClear(const UnicodeString& message) = 0;
+
+    // A box that says what failed: caption "t846", an OK button, the given text.
+    virtual void ShowError(const UnicodeString& text) = 0;
 
     // The file-open dialog of the .jwf import: title "環境設定ファイル（JWF）を読込む", one filter
     // "環境設定ファイル(*.JWF)" with the pattern "*.jwf", default extension ".jwf", file and folder

@@ -34,13 +34,12 @@ void TForm1::Button4Click() {
     MemoT.clear();
     if (!LoadTextLines(chosen, MemoT)) return;   // unreadable: the grid keeps what it shows
     LoadJwfLayCol();
-    ShowLiveCount();
 }
 
-// "LAYCOL_<g>...=<v0>,<v1>,...": the colours of layers 0-F of layer group g.
+// "LAYCOL_<g>...=<v0>,<v1>,...": the colours of layers 0-F of layer group g. The whole import
+// is one step of the table's undo history.
 void TForm1::LoadJwfLayCol() {
-    for (int g = 1; g <= 16; ++g)
-        for (int c = 1; c <= 16; ++c) view.SetCell(c, g, UnicodeString());
+    UnicodeString grid[16][16];   // rows the file does not name stay empty
 
     std::vector<UnicodeString> values(ValueBuffer);
     for (const UnicodeString& line : MemoT) {
@@ -53,6 +52,7 @@ void TForm1::LoadJwfLayCol() {
         for (UnicodeString& v : values) v.clear();
         SplitComma(StrFrom(rest, eq + 1), values);
         int row = StrToIntDef0(u"$" + g);
-        for (int j = 0; j < 16; ++j) view.SetCell(j + 1, row + 1, values[j]);
+        for (int j = 0; j < 16; ++j) grid[row][j] = values[j];
     }
+    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return grid[r - 1][c - 1]; }));
 }

@@ -51,11 +51,6 @@ const char16_t* UseNote(TLayerUse use) {
 
 }  // namespace
 
-void TForm1::SetMessage(const UnicodeString& text) {
-    statusHeld_ = !text.empty();
-    view.SetStatus(text);
-}
-
 void TForm1::ShownValues(TTableValues& lay) {
     for (int g = 0; g < 16; ++g)
         for (int c = 0; c < 16; ++c) lay[g][c] = ColourRule(StrToIntDef0(view.Cell(c + 1, g + 1)));
@@ -73,13 +68,15 @@ UnicodeString TForm1::LiveCountText() {
            Grouped(Counts->Changed(lay, ShownOptions()));
 }
 
-// The live count, and the focused cell's line, whose table colour may have changed too.
+// The status line, unless a note of the last edit stands there: a message of the start-up, else
+// the live count; and the focused cell's line, whose table colour may have changed too.
 void TForm1::ShowLiveCount() {
-    if (!statusHeld_ && Counts) view.SetStatus(LiveCountText());
+    if (!editStatusShown_) {
+        if (!startStatus_.empty()) view.SetStatus(startStatus_);
+        else if (Counts) view.SetStatus(LiveCountText());
+    }
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
-
-void TForm1::GridChanged() { ShowLiveCount(); }
 
 void TForm1::OptionClicked() { ShowLiveCount(); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform.h"
 #include "TextFile.h"
 
 namespace {
@@ -75,5 +76,7 @@ bool TForm1::SaveDatFile() {
             for (int l = 0; l < 16; ++l) AppendLine(body, IntToStrS(ColourRule(LayTbl[t].lay[g][l])));
     }
     // Replaced through a temporary file: a failed write keeps the previous settings whole.
-    return SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);
+    const bool saved = SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);
+    DatWriteError = saved ? UnicodeString() : Platform::ErrorText(Platform::LastFileError());
+    return saved;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     bool WriteDatFileOnOK = true;           // the console front end clears it
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
     bool DatWritten = false;                // the close sequence wrote the settings file
+    // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
+    // was written or not tried (an unreadable file is left alone, not written over).
+    UnicodeString TempWriteError, DatWriteError;
     int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
 
     // What the selection holds, counted at start-up when CountSelection is set (the window;
@@ -87,8 +91,26 @@ public:
     void Button3Click();                    // Clear (after confirmation)
     void Button4Click();                    // import a .jwf file
     void CellFocused(int col, int row);     // the focused or hovered grid cell changed
-    void GridChanged();                     // the user changed values in the shown grid
     void OptionClicked();                   // a check box was toggled
+
+    // --- spreadsheet editing of the grid: the window forwards keys, clicks and clipboard text ---
+    // Every change of the shown grid and comment (a table shown, an edit, an undo) passes
+    // through one place, which calls OnGridChanged afterwards. Edits, pastes, fills, cuts,
+    // Delete, Clear and the import are steps of the shown table's undo history.
+    void CellEdited(int col, int row, const UnicodeString& text);   // typed text committed
+    UnicodeString GridCopy();               // the selected range as clipboard text
+    UnicodeString GridCut();                // the same, and the range emptied
+    void GridPaste(const UnicodeString& text);
+    void GridDelete();                      // empties the range (stored as 0)
+    void GridFill(const UnicodeString& text);   // typed text + Ctrl+Enter: the whole range
+    void Undo();
+    void Redo();
+    bool CanUndo();
+    bool CanRedo();
+    // A command of the grid's keys or context menu. text: the clipboard's text for Paste, the
+    // typed text for Fill. Returns the text for the clipboard after Copy and Cut.
+    UnicodeString GridCommand(TGridCommand command, const UnicodeString& text = {});
+    std::function<void()> OnGridChanged;
 
     // --- operations ---
     // False only when the settings file exists but could not be read (the defaults stay).
@@ -120,13 +142,25 @@ private:
     IForm1View& view;
     UnicodeString programPath_;
     bool closed_ = false;
-    bool statusHeld_ = false;               // a message stands in the status line
+    TUndoHistory history_[21];              // per table 1-20, until the window closes
+    UnicodeString startStatus_;             // what the status line said after start-up
+    bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
 
-    void SetMessage(const UnicodeString& text);   // a message that the live count leaves alone
-    void ShowLiveCount();
+    void ShowLiveCount();                   // the status line, unless a message stands there
 
     void ApplyTextRule(TJwwEntText& t);
+    int ShownTable();                       // the table of the selected tab, 1-20
+    // The one place that writes the shown grid and comment: one side of a step.
+    void ShowChange(const TGridChange& change, bool after);
+    // A step of editing: shown and recorded, unless it changes nothing.
+    void Commit(TGridChange change);
+    void RetakeStep(const TGridChange* step, bool after);   // Undo (before side), Redo (after)
+    // The step that gives every cell of range the text cellText(col, row) returns.
+    TGridChange ChangeRange(const TGridSelection& range,
+                            const std::function<UnicodeString(int col, int row)>& cellText);
+    void EditStatus(const UnicodeString& note);   // a note of an edit; empty: back to the count
+    void ReportWriteFailures();             // the box after OK when a file could not be written
 };
 
 // Texts the logic shows.
@@ -138,6 +172,9 @@ inline constexpr char16_t TabMark[20][2] = {
     u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
     u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
 };
+inline constexpr char16_t DatUnreadable[] = u"t846.dat を読み込めません（変換表は保存されません）";
+inline constexpr char16_t TempNotWritten[] = u"変換結果を書き込めませんでした。図面は変更されません。";
+inline constexpr char16_t DatNotWritten[] = u"変換表を保存できませんでした。";
 inline constexpr char16_t LayerCaption[] = u"レイヤ";
 inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n｜\r\nプ";
 inline constexpr char16_t ClearQuestion[] =

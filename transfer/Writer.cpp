@@ -143,8 +143,9 @@ void TJGdata::StopJwwGaibu() { t_Mem.Clear(); }
 
 // The whole buffer in one write, CR LF after every line: UTF-8 with its mark when the transfer
 // file came that way, the ANSI code page otherwise; "hq" (do nothing) for an empty buffer.
-// The file is replaced atomically; when that fails, no file of that name is left behind, so
-// the host never applies a stale or partial file.
+// The file is replaced atomically; when that fails, the previous file stays as it was (the
+// host's own, still beginning with "hq", which makes the host change nothing) and
+// Platform::LastFileError() says why.
 bool TJGdata::SaveTempFile(const UnicodeString& fn, const std::function<void()>& written) {
     const std::string_view mark = MojiCode ? "\xEF\xBB\xBF" : "";
     bool ok;
@@ -161,7 +162,6 @@ bool TJGdata::SaveTempFile(const UnicodeString& fn, const std::function<void()>&
         EncodeAppend(bytes, text, MojiCode ? TTextEnc::Utf8 : TTextEnc::Ansi);
         ok = SaveBytesAtomic(fn, mark, bytes);
     }
-    if (!ok && FileExistsS(fn)) FileDeleteS(fn);
     return ok;
 }
 

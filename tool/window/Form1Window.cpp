@@ -174,7 +174,7 @@ void Form1Window::CreateControls() {
     labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
     label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
     grid_.Create(hwnd_, IdGrid, InTab(24, 64, kTabWidth - 32, kTabHeight - 72), font_);
-    grid_.onChanged = [this] { form_.GridChanged(); };
+    grid_.onChanged = [this] { form_.OptionClicked(); };
     grid_.onCellInfo = [this](int col, int row) { form_.CellFocused(col, row); };
     tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it

@@ -35,6 +35,12 @@ public:
     void SetComment(const UnicodeString& s) override { edit1_.SetText(s); }
     UnicodeString Cell(int col, int row) override { return grid_.Cell(col, row); }
     void SetCell(int col, int row, const UnicodeString& s) override { grid_.SetCell(col, row, s); }
+    // The grid's range selection is not bound yet: its first cell.
+    TGridSelection Selection() override { return {}; }
+    void SetSelection(const TGridSelection&) override {}
+    void ShowError(const UnicodeString& text) override {
+        MessageBoxW(hwnd_, win::W(text), L"t846", MB_OK | MB_ICONERROR);
+    }
     void SetGridLabels(const UnicodeString& layerCaption,
                        const UnicodeString& groupCaption) override;
     void SetLayerInfo(const TLayerInfo& info) override;
