@@ -61,14 +61,6 @@ inline size_t SpareBytes(size_t size, int sparePercent) {
 // For memory the program owns and will overwrite before it reads it.
 void DiscardPages(void* p, size_t bytes);
 
-// Asks the system to back [p, p + bytes) with large pages where it can: for a buffer of many
-// megabytes about to be filled, one fault then maps two megabytes instead of four kilobytes.
-// Only a hint; the memory behaves the same either way.
-void PreferLargePages(void* p, size_t bytes);
-
-// Hands the memory the program has freed back to the system now, instead of at exit.
-void ReturnFreedMemory();
-
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
 // written, when given, is called once the parts have been handed to the system, before the

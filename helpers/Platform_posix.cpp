@@ -11,9 +11,6 @@
 #include <utility>
 #include <fcntl.h>
 #include <iconv.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,24 +208,9 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
 void DiscardPages(void* p, size_t bytes) {
     const auto [from, to] = WholeUnits(p, bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
-void PreferLargePages(void* p, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const auto [from, to] = WholeUnits(p, bytes, std::uintptr_t(2) << 20);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p, (void)bytes;
-#endif
 }
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,

@@ -129,11 +129,6 @@ void TFileMapping::Reset() {
 // Here files are always read with ReadFile.
 bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
 
-void PreferLargePages(void*, size_t) {}
-
-// The heap hands large blocks back as they are freed.
-void ReturnFreedMemory() {}
-
 void DiscardPages(void* p, size_t bytes) {
     SYSTEM_INFO si;
     GetSystemInfo(&si);

@@ -20,8 +20,8 @@ ctest --test-dir build/win64 --output-on-failure -j"$jobs"
 bash tests/window/run.sh build/win64
 bash scripts/package.sh
 
-# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (and the
-# two-thread reading, writing and closing under ThreadSanitizer), the console front end
+# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# console front end
 # killed at random while it writes, then each fuzz target for a bounded time.
 bash scripts/test-sanitize.sh
 KILL_RUNS=${KILL_RUNS:-100} bash scripts/kill-test.sh

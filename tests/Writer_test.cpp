@@ -415,20 +415,6 @@ TEST_F(Save, Utf8WithMarkWhenTheInputHadOne) {
     EXPECT_EQ(jg.t_MemN, 2);
 }
 
-// Lines taken over from a second writer stay in its buffer; the file holds every piece in order.
-TEST_F(Save, EveryPieceOfTheBufferInOrder) {
-    jg.MojiCode = true;
-    jg.SendMem(u"hd");
-    TOutBuffer back;
-    back.SetEncoding(true);
-    for (const char16_t* l : {u"warm", u"lc2", u"1 2 3 4"}) back.Add(l);
-    jg.t_Mem.TakeLines(back, 1);
-    jg.SendMem(u"ly0");
-    ASSERT_EQ(jg.t_Mem.Pieces().size(), 2u);
-    EXPECT_TRUE(jg.SaveTempFile(fn));
-    EXPECT_EQ(Saved(), "\xEF\xBB\xBFhd\r\nlc2\r\n1 2 3 4\r\nly0\r\n");
-}
-
 TEST_F(Save, AnsiCodePageWithoutMarkOtherwise) {
     jg.SendMem(u"hd");
     jg.S_Text(0, 0, 0, 1, 0, U("日本ソ"));     // ソ has a second byte 5C in code page 932

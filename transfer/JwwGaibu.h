@@ -232,15 +232,6 @@ bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
 
-// Drawings of at least this many entities are written back by two writers on two threads,
-// each into its own buffer, and their entities converted on two threads. Tests lower it to
-// take that path.
-extern int g_TwoWritersFrom;
-
-// Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
-// numbers on a second thread while they are read. Tests lower it to take that path.
-extern size_t g_ReadAheadFrom;
-
 // ---------------------------------------------------------------------------------------------
 class TJGdata {
 public:
@@ -464,20 +455,7 @@ private:
     int ColNo(int a) const;
     int LtpNo(int a) const;
 
-    // Re-emission of a large drawing on two threads: a second writer, made by S_Pass, emits the
-    // back part of a pass from this store into its own buffer.
-    const TJGdata* src_ = this;          // the store whose entities the emitters write
-    struct TOverrides { int a1, a2, a3, a4, a5, a6, a7, a8; };
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
-    // The first pass of S_EntAllp: every entity but curve lines, whose positions are gathered.
-    void S_EntFirst(int i, const TOverrides& o, TCurveLines& curves);
-    // Steps 0 ... count - 1 of a pass, step(writer, k, curves) writing step k through the writer
-    // it is given; ask(k) tells whether the abort question comes before step k. warm: how many
-    // steps ahead of its part a second writer starts; room(k): for how many entities a second
-    // writer that starts at step k reserves room. False when aborted.
-    template <typename Step, typename Ask, typename Room>
-    bool S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves);
-    void CopyWriterContext(const TJGdata& from);   // what the writer falls back to or encodes by
 
     // Re-emission: one emitter per kind.
     void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind

@@ -139,8 +139,6 @@ void TOutBuffer::Reserve(size_t bytes, size_t lines) {
     if (bytes_.capacity() - bytes_.size() < bytes && bytes_.size() - from_ >= Large && !lineOpen) Freeze();
     bytes_.reserve(bytes_.size() + bytes);
     ends_.reserve(ends_.size() + lines);
-    // Megabytes of fresh room are filled at once: large pages make that far fewer faults.
-    if (bytes >= 4 * Large) Platform::PreferLargePages(bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size());
 }
 
 std::vector<std::string_view> TOutBuffer::Pieces() const {

@@ -6,18 +6,13 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -302,52 +297,6 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
     t.n = count;
     return NextLineStart8(bytes, lineEnd);
 }
-
-// A line split ahead by the second thread of a large file: at most 16 tokens, and the numbers
-// among the first nine already read. A line it cannot hold is left to the reading thread.
-struct TAheadLine {
-    using View = std::string_view;
-    static constexpr int Max = 16;
-    static constexpr bool DropsTheRest = false;
-    static constexpr int Nums = 9;
-
-    View t[Max];
-    int n = 0;
-    bool rest = false;
-    std::string joined;
-    size_t start = 0, next = 0;      // the line's first byte, and the next line's
-    bool split = false;              // false: the reading thread takes the line the usual way
-    unsigned parsed = 0;             // bit k: num[k] holds the value of token k
-    double num[Nums] = {};
-
-    View operator[](int k) const { return k < n ? t[k] : View(); }
-    double Num(int k) const {
-        return k < Nums && (parsed >> k & 1u) ? num[k] : StrToFloatDef0((*this)[k]);
-    }
-
-    // Splits the line at pos; on a line of coordinates (one that does not begin with a
-    // keyword) or of an entity (a keyword of two letters) also reads every token among the
-    // first nine that can start a number, which shares the work about evenly between the two
-    // threads. What the rows do not use as a number costs a little and changes nothing.
-    void Take(std::string_view bytes, size_t pos) {
-        start = pos;
-        parsed = 0;
-        next = SplitRawLine(bytes, pos, *this);
-        split = next != kNotSplit;
-        if (!split) {
-            next = NextLineStart8(bytes, LineEnd8(bytes, pos));
-            return;
-        }
-        if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0]) && t[0].size() != 2) return;
-        for (int k = 0; k < n && k < Nums; ++k) {
-            const char c = t[k].empty() ? '\0' : t[k][0];
-            if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-                num[k] = StrToFloatDef0(t[k]);
-                parsed |= 1u << k;
-            }
-        }
-    }
-};
 
 // Exact, case-sensitive keyword tests against ASCII keywords.
 template <typename CharT>
@@ -690,146 +639,6 @@ TRec& ReadCircularSolid(TJGdata& d, int yn, int& count, TGrowList<TRec>& list, c
     return e;
 }
 
-// Reads a large 8-bit file on two threads: a second thread splits the lines and reads their
-// numbers into a ring of batches, while the calling thread takes the batches in file order
-// and interprets them, so every row is still applied by one thread in the order of the file.
-// take(line) interprets a split line; usual(start) reads the line at start the usual way.
-// An exception on either thread stops both and is passed on from the calling thread. False,
-// with nothing read, when no second thread can be started.
-class TReadAhead {
-public:
-    static constexpr int BatchLines = 256;
-    static constexpr int Batches = 8;
-
-    template <typename Take, typename Usual>
-    static bool Run(std::string_view bytes, size_t from, Take take, Usual usual) {
-        TReadAhead r(bytes, from);
-        std::thread splitter;
-        try {
-            splitter = std::thread([&r] { r.Split(); });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        try {
-            r.Consume(take, usual);
-        } catch (...) {
-            r.Stop();
-            splitter.join();
-            throw;
-        }
-        splitter.join();
-        return true;
-    }
-
-private:
-    TReadAhead(std::string_view bytes, size_t from)
-        : bytes_(bytes), from_(from), lines_(static_cast<size_t>(BatchLines) * Batches) {}
-
-    TAheadLine* Batch(std::uint64_t b) { return &lines_[(b % Batches) * BatchLines]; }
-
-    // The second thread: fills batch after batch; a batch of fewer than BatchLines lines is
-    // the last, one of -1 lines reports a failure.
-    void Split() {
-        std::uint64_t b = 0;
-        size_t pos = from_;
-        try {
-            for (;; ++b) {
-                WaitFor([&] { return stop_.load(std::memory_order_acquire) ||
-                                     b < consumed_.load(std::memory_order_acquire) + Batches; });
-                if (stop_.load(std::memory_order_acquire)) return;
-                TAheadLine* batch = Batch(b);
-                int k = 0;
-                for (; k < BatchLines && pos < bytes_.size(); ++k) {
-                    batch[k].Take(bytes_, pos);
-                    pos = batch[k].next;
-                }
-                Publish(b, k);
-                if (k < BatchLines) return;
-            }
-        } catch (...) {
-            Publish(b, -1);
-        }
-    }
-
-    void Publish(std::uint64_t b, int lines) {
-        counts_[b % Batches] = lines;
-        Set(produced_, b + 1);
-    }
-
-    // Stores v with the lock held, so that a thread about to sleep on the condition sees it
-    // either before it sleeps or through the wake-up.
-    void Set(std::atomic<std::uint64_t>& a, std::uint64_t v) {
-        {
-            std::lock_guard lock(mutex_);
-            a.store(v, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    // Waits until ready() holds: a few microseconds of asking first, since the other thread
-    // is mostly about to deliver and going to sleep and being woken costs far more; then
-    // asleep on the condition.
-    template <typename Ready>
-    void WaitFor(Ready ready) {
-        for (int spin = 0; spin < 2000; ++spin) {
-            if (ready()) return;
-            Pause();
-        }
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, ready);
-    }
-
-    static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-
-    template <typename Take, typename Usual>
-    void Consume(Take& take, Usual& usual) {
-        for (std::uint64_t b = 0;; ++b) {
-            WaitFor([&] { return produced_.load(std::memory_order_acquire) > b; });
-            const int lines = counts_[b % Batches];
-            if (lines < 0) throw std::bad_alloc();
-            const TAheadLine* batch = Batch(b);
-            for (int k = 0; k < lines; ++k) {
-                // The lines were written on the other core: asking for them a few lines ahead
-                // hides most of the wait for their bytes to come over.
-                if (k + 8 < lines) {
-                    const char* ahead = reinterpret_cast<const char*>(&batch[k + 8]);
-                    for (size_t at = 0; at < sizeof(TAheadLine); at += 64) __builtin_prefetch(ahead + at);
-                }
-                if (batch[k].split) take(batch[k]);
-                else usual(batch[k].start);
-            }
-            Set(consumed_, b + 1);
-            if (lines < BatchLines) return;
-        }
-    }
-
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_.store(true, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    std::string_view bytes_;
-    size_t from_;
-    std::vector<TAheadLine> lines_;
-    // The batches pass with the counters: a batch's lines and its count are written before
-    // produced_ is stored (release) and read after it is loaded (acquire); consumed_ hands the
-    // slot back. They change with mutex_ held, on which a waiting thread sleeps.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int counts_[Batches] = {};
-    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
-    std::atomic<bool> stop_{false};
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -861,8 +670,6 @@ void TJGdata::ReadTempBytes(std::string bytes) {
     }
 }
 
-size_t g_ReadAheadFrom = size_t(1) << 20;
-
 void TJGdata::ReadTempLines(TTextFile& f) {
     // Token tables live once per file, not once per line.
     auto narrow = std::make_unique<TTokens<char>>();
@@ -870,33 +677,18 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     const std::string_view bytes = f.Bytes();
     UnicodeString line;
-    // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
-    auto readLine = [&]() -> bool {
-        if (f.pos >= bytes.size()) return false;
+    // ASCII lines of 8-bit files are split from the bytes, all others decoded first.
+    while (f.pos < bytes.size()) {
         if (eightBit) {
             if (const size_t next = SplitRawLine(bytes, f.pos, *narrow); next != kNotSplit) {
                 f.pos = next;
                 ParseTokens(*narrow);
-                return true;
+                continue;
             }
         }
-        NextLine(f, line);                             // beyond ASCII, or UTF-16: decoded first
+        NextLine(f, line);
         wide->Split(line);
         ParseTokens(*wide);
-        return true;
-    };
-
-    const bool ahead = eightBit && bytes.size() - f.pos >= g_ReadAheadFrom &&
-                       std::thread::hardware_concurrency() > 1 &&
-                       TReadAhead::Run(
-                           bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
-                           [&](size_t start) {
-                               f.pos = start;
-                               readLine();
-                           });
-    if (!ahead) {
-        while (readLine()) {
-        }
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
     // Bytes read into memory (rather than mapped) are no longer needed; their memory, already
