@@ -13,9 +13,7 @@ using UnicodeString = std::u16string;
 namespace Platform {
 
 // Reads a whole regular file in one operation; false when it is missing, a folder or unreadable.
-// sparePercent leaves that much room behind the bytes in out (a percentage of the file's size),
-// for a caller that goes on to fill the same memory with about as much again.
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent = 0);
+bool ReadWholeFile(const UnicodeString& path, std::string& out);
 
 // A regular file's bytes mapped read-only into memory, whole; unmapped when it goes.
 class TFileMapping {
@@ -47,19 +45,6 @@ private:
 // the file's bytes without a copy of them. False when the file is smaller, changed while it
 // was mapped, or cannot be mapped (out untouched): the caller then reads it.
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
-
-// The room ReadWholeFile leaves behind size bytes; room never written costs no memory.
-inline size_t SpareBytes(size_t size, int sparePercent) {
-    if (sparePercent <= 0) return 0;
-    const size_t percent = sparePercent < 100 ? static_cast<size_t>(sparePercent) : 100;
-    const size_t cap = static_cast<size_t>(-1) / 4;
-    return size > cap / 100 ? 0 : size * percent / 100;
-}
-
-// Tells the system that the bytes of [p, p + bytes) are no longer needed: the whole pages in
-// that range go back to it and read as anything (zeros, or the old bytes) until written again.
-// For memory the program owns and will overwrite before it reads it.
-void DiscardPages(void* p, size_t bytes);
 
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.

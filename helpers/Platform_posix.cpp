@@ -129,17 +129,7 @@ const TCp932& Cp932() {
 
 namespace Platform {
 
-namespace {
-
-// The whole units of size unit within [p, p + bytes), as [from, to); empty when there are none.
-std::pair<std::uintptr_t, std::uintptr_t> WholeUnits(void* p, size_t bytes, std::uintptr_t unit) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return {(at + unit - 1) / unit * unit, (at + bytes) / unit * unit};
-}
-
-}  // namespace
-
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
     if (path.empty()) return false;
     // O_NONBLOCK: a FIFO or device in place of the file must not block the open; fstat rejects it.
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -151,7 +141,6 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     }
     const size_t size = static_cast<size_t>(st.st_size);
     std::string data;
-    data.reserve(size + SpareBytes(size, sparePercent));
     data.resize(size);
     size_t got = 0;
     for (;;) {
@@ -206,11 +195,6 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     out.at_ = at;
     out.size_ = size;
     return true;
-}
-
-void DiscardPages(void* p, size_t bytes) {
-    const auto [from, to] = WholeUnits(p, bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,

@@ -90,7 +90,7 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
 
 namespace Platform {
 
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -103,7 +103,6 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     }
     const size_t bytes = static_cast<size_t>(size.QuadPart);
     std::string data;
-    data.reserve(bytes + SpareBytes(bytes, sparePercent));
     data.resize(bytes);
     size_t got = 0;
     bool ok = true;
@@ -128,15 +127,6 @@ void TFileMapping::Reset() {
 
 // Here files are always read with ReadFile.
 bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
-
-void DiscardPages(void* p, size_t bytes) {
-    SYSTEM_INFO si;
-    GetSystemInfo(&si);
-    const auto page = static_cast<std::uintptr_t>(si.dwPageSize);
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (at + page - 1) / page * page, to = (at + bytes) / page * page;
-    if (to > from) VirtualAlloc(reinterpret_cast<void*>(from), to - from, MEM_RESET, PAGE_READWRITE);
-}
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
                   const std::function<void()>& written) {

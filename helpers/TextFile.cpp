@@ -88,14 +88,14 @@ void OpenTextBytes(std::string bytes, TTextFile& f) {
     DetectEncoding(f);
 }
 
-bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent) {
+bool LoadTextFile(const UnicodeString& path, TTextFile& f) {
     if (Platform::MapWholeFile(path, f.mapped, kMapFrom)) {
         f.bytes.clear();
         DetectEncoding(f);
         return true;
     }
     std::string bytes;
-    if (!Platform::ReadWholeFile(path, bytes, sparePercent)) return false;
+    if (!Platform::ReadWholeFile(path, bytes)) return false;
     OpenTextBytes(std::move(bytes), f);
     return true;
 }

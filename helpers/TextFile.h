@@ -25,8 +25,8 @@ struct TTextFile {
 
 // Reads path in one operation and detects its encoding. False when the file cannot be read.
 // A large file is mapped in place where the system allows it (f.mapped), any other is read
-// into f.bytes with sparePercent of room behind them, as for Platform::ReadWholeFile.
-bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent = 0);
+// into f.bytes.
+bool LoadTextFile(const UnicodeString& path, TTextFile& f);
 // Same, for bytes already in memory.
 void OpenTextBytes(std::string bytes, TTextFile& f);
 // Decodes the next line (without its line end) into line; false at the end of the text.

@@ -278,7 +278,7 @@ TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
 }
 
 // Large files read into memory (when they cannot be mapped): every byte lands in its place, at
-// even and odd sizes, and the room asked for is there behind them.
+// even and odd sizes.
 TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
     TempDir dir;
     std::mt19937_64 rnd(5);
@@ -287,9 +287,8 @@ TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
         for (char& c : bytes) c = static_cast<char>(rnd());
         testutil::WriteBytes(dir / "big.bin", bytes);
         std::string got;
-        ASSERT_TRUE(Platform::ReadWholeFile(dir.File("big.bin"), got, 50)) << size;
+        ASSERT_TRUE(Platform::ReadWholeFile(dir.File("big.bin"), got)) << size;
         EXPECT_TRUE(got == bytes) << size;
-        EXPECT_GE(got.capacity(), size + size / 2) << size;
     }
 }
 
@@ -315,7 +314,7 @@ TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
             bytes.resize(size);
             testutil::WriteBytes(dir / "big.txt", bytes);
             TTextFile f, g;
-            ASSERT_TRUE(LoadTextFile(dir.File("big.txt"), f, 50));
+            ASSERT_TRUE(LoadTextFile(dir.File("big.txt"), f));
             OpenTextBytes(bytes, g);
             EXPECT_TRUE(f.Bytes() == bytes);
             EXPECT_EQ(f.enc, c.enc);

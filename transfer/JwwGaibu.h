@@ -170,18 +170,23 @@ private:
 };
 
 // The writer's output lines, every line followed by CR LF, already in the encoding chosen for
-// the file; the bytes are written as they stand. They lie in one byte buffer, or after lines
-// were taken over from another writer in a few, one after another: no line spans two.
+// the file; the bytes are written as they stand. The buffer keeps them in blocks of its own that
+// never move once taken, each up to a few megabytes, so that a large output is never copied
+// while it grows; a line lies whole in one block.
 class TOutBuffer {
 public:
     static constexpr int Block = 1000;
+
+    TOutBuffer() = default;
+    TOutBuffer(TOutBuffer&&) noexcept = default;
+    TOutBuffer& operator=(TOutBuffer&&) noexcept = default;
 
     // The encoding of lines appended from now on while the buffer is empty (Ansi or Utf8).
     void SetEncoding(bool utf8) { if (count_ == 0) utf8_ = utf8; }
     bool Utf8() const { return utf8_; }
 
     void Add(std::u16string_view line);           // one whole line
-    std::string& Begin() { return bytes_; }       // start a line: append its bytes ...
+    std::string& Begin();                         // start a line: append its bytes ...
     void End();                                   // ... then close it
     void AppendText(std::u16string_view s);       // encode text into the open line
 
@@ -189,38 +194,23 @@ public:
     int Length() const { return (count_ + Block - 1) / Block * Block; }
     UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
     void Truncate(int count);                     // drop the lines from index count on
-    // Room for that much more, so that the bytes are not copied while they grow; a large buffer
-    // without that room is left as it is and the lines to come start a new one.
-    void Reserve(size_t bytes, size_t lines);
     void Clear() { Truncate(0); }
-    // Takes over storage's memory for the lines to come, when the buffer is empty and storage
-    // has more room than it (storage is left empty).
-    void Recycle(std::string&& storage);
-    // Moves the lines of other from line from on behind these (other has the same encoding)
-    // and empties other. Its buffers move over as they are, with no byte copied; the lines
-    // appended from then on go behind them.
-    void TakeLines(TOutBuffer& other, int from);
-    // Gives the pages of the room behind the bytes written and keep more back to the system:
-    // room that held the file read and will not be filled soon.
-    void DiscardRoom(size_t keep);
-    // All the bytes, in order, as pieces of at most a few buffers.
+    // All the bytes, in order, as the pieces the blocks hold.
     std::vector<std::string_view> Pieces() const;
     std::string Bytes() const;                    // the same, joined
 
 private:
-    struct TPiece {
-        std::string bytes;
-        size_t from;                     // the bytes before from are not part of the lines
+    struct TChunk {
+        std::unique_ptr<char[]> data;
+        size_t size = 0, used = 0;
+        size_t start = 0;                // the lines' bytes before this block
     };
-    size_t Size() const { return before_ + bytes_.size() - from_; }
-    void Freeze();                       // the current buffer joins the pieces before it
+    size_t Size() const { return chunks_.empty() ? 0 : chunks_.back().start + chunks_.back().used; }
+    const TChunk& ChunkOf(size_t at) const;   // the block that holds the byte at at
 
-    std::vector<TPiece> pieces_;         // full buffers before the current one, in order
-    size_t before_ = 0;                  // their bytes
-    std::string bytes_;                  // the current buffer, the lines' bytes from from_ on
-    size_t from_ = 0;
-    std::vector<std::uint32_t> ends_;    // end of each line's bytes, before its CR LF, counted
-                                         // over all pieces
+    std::vector<TChunk> chunks_;
+    std::string line_;                   // the line being built, until End
+    std::vector<std::uint32_t> ends_;    // end of each line's bytes, before its CR LF
     int count_ = 0;
     bool utf8_ = false;
 };

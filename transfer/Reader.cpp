@@ -648,8 +648,7 @@ bool TJGdata::OpenTempFile(const UnicodeString& fn) {
     if (!FileExistsS(fn)) return false;
     try {
         TTextFile f;
-        // Room for the lines written back, which are about as many bytes as were read.
-        if (!LoadTextFile(fn, f, 50)) return false;
+        if (!LoadTextFile(fn, f)) return false;
         MojiCode = f.utf8Bom;
         ReadTempLines(f);
         return true;
@@ -691,9 +690,6 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         ParseTokens(*wide);
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
-    // Bytes read into memory (rather than mapped) are no longer needed; their memory, already
-    // in place, takes the lines written back.
-    t_Mem.Recycle(std::move(f.bytes));
 }
 
 void TJGdata::ParseTempLine(std::u16string_view s) {

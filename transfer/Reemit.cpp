@@ -62,14 +62,6 @@ void WithBits(TJGdata& jg, int bits, WriteEntity write) {
 
 bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
 
-// Room for the lines of n entities, so that the buffer of a large drawing is never copied while
-// it grows: a drawing takes about 70 bytes and 2.5 lines per entity, attribute lines included;
-// the room is generous, since what is reserved but never written costs no memory.
-constexpr size_t kRoomPerEntity = 96;
-void Reserve(TJGdata& jg, int n) {
-    jg.t_Mem.Reserve(static_cast<size_t>(n) * kRoomPerEntity + 64, static_cast<size_t>(n) * 3 + 8);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +225,6 @@ void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a
 // Every entity in file order. The abort question is asked every 100 entities; an abort
 // empties the buffer. Layer group and layer end as the host had them.
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
     for (int i = 0; i < EntN; ++i) {
         if (i % 100 == 0 && Aborted(abort)) {
@@ -251,7 +242,6 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 // order. The curves' positions are gathered in the first pass, so the second pass touches
 // each curve line once instead of scanning the drawing once per curve number.
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
     TCurveLines curveLines;                        // (curve number, position), by position
     bool aborted = false;
