@@ -28,8 +28,15 @@ struct TJwwEntAttr {
     int Attr{};   // bits 1, 2, 4, 8, 16 for z1 ... z5
 };
 
+// The kinds of entity, by the numbers EntNo's yn holds (0 in an entry never filled). yn stays an
+// int, as the host's numbering is what tests and tools outside the store compare it with.
+enum TEntKind : int {
+    KindLine = 1, KindCircle, KindArc, KindText, KindPoint, KindMark, KindDim, KindBlock,
+    KindSolid2, KindSolid3, KindSolid4, KindSolidC, KindSolidE, KindSolidO, KindSolidG,
+};
+
 struct TJwwEntNo {
-    int yn{};     // kind 1-15
+    int yn{};     // kind: a TEntKind
     int no{};     // index in that kind's list
 };
 
@@ -222,6 +229,10 @@ bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
 
+// Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
+// numbers on a helper thread while they are read. Tests lower it to take that path.
+extern size_t g_ReadAheadFrom;
+
 // ---------------------------------------------------------------------------------------------
 class TJGdata {
 public:
@@ -236,7 +247,7 @@ public:
     // Empties the entity lists and gives their memory back (the counts stay as they are, as
     // DataFree leaves them): for a store whose entities have been written for the last time.
     void FreeEntities();
-    void SetEntNo(int a_yn, int a_no);
+    void SetEntNo(int a_yn, int a_no);   // a_yn: a TEntKind
     void SetEntAttr(TJwwEntAttr& at) const;
     static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
     // Fills a new text from the text type in force: keyword number no, the "cc" value, the type,

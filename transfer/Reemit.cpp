@@ -83,7 +83,7 @@ bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int 
         crv = r.CrvNo;
     }
     WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
-    const bool continues = pos >= -1 && pos + 1 <= EntN - 1 && EntNo[pos + 1].yn == 1 && crv > 0 &&
+    const bool continues = pos >= -1 && pos + 1 <= EntN - 1 && EntNo[pos + 1].yn == KindLine && crv > 0 &&
                            EntLine[EntNo[pos + 1].no].CrvNo == crv;
     if (!continues) {
         if (crv > 0) S_PLineEnd();
@@ -201,21 +201,22 @@ void TJGdata::S_EntSldG(int index, int lgrp, int lay, int col, int scol) {
 // One EntNo entry through its kind's emitter; blocks and unknown kinds write nothing.
 void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     switch (e.yn) {
-    case 1:  S_EntLine(e.no, a1, a2, a3, a4, a5); break;
-    case 2:  S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
-    case 3:  S_EntArc(e.no, a1, a2, a3, a4, a5); break;
-    case 4:  S_EntText(e.no, a1, a2, a6, a7); break;
-    case 5:  S_EntPnt(e.no, a1, a2, a3, a5); break;
-    case 6:  S_EntMark(e.no, a1, a2, a3, a5); break;
-    case 7:  S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-    case 9:  S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
-    case 10: S_EntSld3(e.no, a1, a2, a3, a8); break;
-    case 11: S_EntSld4(e.no, a1, a2, a3, a8); break;
-    case 12: S_EntSldC(e.no, a1, a2, a3, a8); break;
-    case 13: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
-    case 14: S_EntSldO(e.no, a1, a2, a3, a8); break;
-    case 15: S_EntSldG(e.no, a1, a2, a3, a8); break;
-    default: break;   // 8: block references are never written back
+    case KindLine: S_EntLine(e.no, a1, a2, a3, a4, a5); break;
+    case KindCircle: S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
+    case KindArc: S_EntArc(e.no, a1, a2, a3, a4, a5); break;
+    case KindText: S_EntText(e.no, a1, a2, a6, a7); break;
+    case KindPoint: S_EntPnt(e.no, a1, a2, a3, a5); break;
+    case KindMark: S_EntMark(e.no, a1, a2, a3, a5); break;
+    case KindDim: S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
+    case KindSolid2: S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
+    case KindSolid3: S_EntSld3(e.no, a1, a2, a3, a8); break;
+    case KindSolid4: S_EntSld4(e.no, a1, a2, a3, a8); break;
+    case KindSolidC: S_EntSldC(e.no, a1, a2, a3, a8); break;
+    case KindSolidE: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
+    case KindSolidO: S_EntSldO(e.no, a1, a2, a3, a8); break;
+    case KindSolidG: S_EntSldG(e.no, a1, a2, a3, a8); break;
+    case KindBlock: break;   // block references are never written back
+    default: break;
     }
 }
 
@@ -251,7 +252,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             break;
         }
         const TJwwEntNo& e = EntNo[i];
-        if (e.yn != 1) {
+        if (e.yn != KindLine) {
             S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
         } else if (const int c = EntLine[e.no].CrvNo; c > 0) {
             curveLines.emplace_back(c, i);       // a curve's line waits for the second pass
