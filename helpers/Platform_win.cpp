@@ -121,12 +121,40 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out) {
 }
 
 void TFileMapping::Reset() {
+    if (at_) UnmapViewOfFile(at_);
     at_ = nullptr;
     size_ = 0;
 }
 
-// Here files are always read with ReadFile.
-bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
+bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
+    if (path.empty()) return false;
+    HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart <= 0 ||
+        static_cast<unsigned long long>(size.QuadPart) < minSize ||
+        static_cast<unsigned long long>(size.QuadPart) > static_cast<size_t>(-1) / 2) {
+        CloseHandle(h);
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(size.QuadPart);
+    HANDLE m = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* at = m ? MapViewOfFile(m, FILE_MAP_READ, 0, 0, bytes) : nullptr;
+    if (m) CloseHandle(m);                    // the view keeps the mapping alive
+    // A file that changed size meanwhile is left to the reading loop.
+    LARGE_INTEGER now{};
+    const bool same = at && GetFileSizeEx(h, &now) && now.QuadPart == size.QuadPart;
+    CloseHandle(h);
+    if (!same) {
+        if (at) UnmapViewOfFile(at);
+        return false;
+    }
+    out.Reset();
+    out.at_ = at;
+    out.size_ = bytes;
+    return true;
+}
 
 bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
                   const std::function<void()>& written) {

@@ -319,9 +319,7 @@ TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
             EXPECT_TRUE(f.Bytes() == bytes);
             EXPECT_EQ(f.enc, c.enc);
             EXPECT_EQ(f.pos, g.pos);
-#ifndef _WIN32
             EXPECT_EQ(f.mapped.Bytes().empty(), size < from);
-#endif
             UnicodeString a, b;
             int lines = 0;
             while (NextLine(f, a)) {
