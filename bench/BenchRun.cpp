@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
     };
     if (const TFile* m = get(mainName)) {
         target("end to end / awk", Median(m->ours) / Median(m->awk), 0.5, mainName);
-        target("peak memory / file size", Median(m->rss) / m->sizeMB, 3.0, mainName);
+        target("CPU time (user + system) / awk's", Median(m->oursCpu) / Median(m->awkCpu), 0.8, mainName);
+        target("peak memory / file size", Median(m->rss) / m->sizeMB, 1.5, mainName);
         target("counting the selection / read", Median(m->count) / Median(m->read), 0.05, mainName);
         if (const TFile* s = get(smallName)) {
             auto inside = [](const TFile* f) {
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
     }
     if (const TFile* c = get(curvesName)) {
         if (const TFile* f = get(flatName))
-            target("write with curves / without", Median(c->write) / Median(f->write), 1.2,
+            target("write with curves / without", Median(c->write) / Median(f->write), 1.1,
                    curvesName + " vs " + flatName);
     }
     return allMet ? 0 : 1;
