@@ -2,6 +2,7 @@
 // implement them; CMake builds exactly one. Nothing else includes a system header for these.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -46,18 +47,45 @@ private:
 // was mapped, or cannot be mapped (out untouched): the caller then reads it.
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
 
+// A file being written from the start: created (or emptied) by Create, filled by Write, closed by
+// Close or when it goes. Every failure records its reason (LastFileError).
+class TNewFile {
+public:
+    TNewFile() = default;
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+    ~TNewFile() { Close(false); }
+
+    bool Create(const UnicodeString& path);
+    bool Write(std::string_view bytes);    // all of bytes, or false
+    // Closes the file, after flushing it to the disk when flush is set. False when either fails.
+    bool Close(bool flush);
+    bool IsOpen() const { return handle_ != -1; }
+
+private:
+    std::intptr_t handle_ = -1;            // a file descriptor or a HANDLE
+};
+
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
 // written, when given, is called once the parts have been handed to the system, before the
 // flush: from then on they are not read again and the caller may let them go.
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written = {});
+inline bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
+                         const std::function<void()>& written = {}) {
+    TNewFile file;
+    if (!file.Create(path)) return false;
+    for (std::string_view part : parts)
+        if (!file.Write(part)) return false;
+    if (written) written();
+    return file.Close(true);
+}
 
-// Renames from over to, replacing an existing file of that name.
-bool RenameOver(const UnicodeString& from, const UnicodeString& to);
+// Renames from over to, replacing an existing file of that name. durable: the new name is on
+// the disk when it returns; otherwise it is only certain to stand for every process.
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable = true);
 
 // Why the last write or rename of this thread failed: the system's own error code (errno on
-// POSIX, GetLastError() on Windows), 0 when none has failed. WriteNewFile and RenameOver set it
+// POSIX, GetLastError() on Windows), 0 when none has failed. TNewFile and RenameOver set it
 // when they fail; the file layer sets it for the failures it finds before asking the system.
 int LastFileError();
 void SetLastFileError(int code);

@@ -197,42 +197,47 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written) {
+bool TNewFile::Create(const UnicodeString& path) {
+    Close(false);
     if (path.empty()) return Failed(ENOENT);
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Failed(errno);
-    // The bytes go to the kernel a few megabytes at a time, and each piece is sent on to the
-    // disk at once: the disk then writes while the next piece is copied, instead of taking the
-    // whole file only at the flush.
+    handle_ = fd;
+    return true;
+}
+
+bool TNewFile::Write(std::string_view bytes) {
+    if (handle_ == -1) return Failed(EBADF);
+    // The kernel takes a few megabytes per call, so that a signal or a slow disk stops one short
+    // write rather than one of the whole output.
     constexpr size_t Piece = size_t(4) << 20;
-    int error = 0;   // taken at once: the callback below may change errno
-    off_t at = 0;
-    for (std::string_view part : parts) {
-        while (error == 0 && !part.empty()) {
-            const ssize_t w = ::write(fd, part.data(), std::min(part.size(), Piece));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-            } else {
-                part.remove_prefix(static_cast<size_t>(w));
-#ifdef SYNC_FILE_RANGE_WRITE
-                ::sync_file_range(fd, at, w, SYNC_FILE_RANGE_WRITE);   // a hint: the flush below decides
-#endif
-                at += w;
-            }
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(static_cast<int>(handle_), bytes.data(), std::min(bytes.size(), Piece));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return Failed(errno);
         }
+        if (w == 0) return Failed(ENOSPC);
+        bytes.remove_prefix(static_cast<size_t>(w));
     }
-    if (written) written();
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    return true;
+}
+
+bool TNewFile::Close(bool flush) {
+    if (handle_ == -1) return true;
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    int error = 0;
+    if (flush && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     return error == 0 || Failed(error);
 }
 
-bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable) {
     if (from.empty() || to.empty()) return Failed(ENOENT);
     const std::string target = NativePath(to);
     if (::rename(NativePath(from).c_str(), target.c_str()) != 0) return Failed(errno);
+    if (!durable) return true;
     // Make the new directory entry durable as well.
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));

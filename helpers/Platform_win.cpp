@@ -156,31 +156,43 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written) {
+bool TNewFile::Create(const UnicodeString& path) {
+    Close(false);
     if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return Failed(LastErrorOr(ERROR_GEN_FAILURE));
-    DWORD error = 0;   // taken at once: the callback below may change the last error
-    for (std::string_view part : parts) {
-        while (error == 0 && !part.empty()) {
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(part.size(), kChunk));
-            DWORD n = 0;
-            if (!WriteFile(h, part.data(), want, &n, nullptr)) error = LastErrorOr(ERROR_WRITE_FAULT);
-            else if (n == 0) error = ERROR_DISK_FULL;
-            else part.remove_prefix(n);
-        }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+bool TNewFile::Write(std::string_view bytes) {
+    if (handle_ == -1) return Failed(ERROR_INVALID_HANDLE);
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    while (!bytes.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), kChunk));
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data(), want, &n, nullptr)) return Failed(LastErrorOr(ERROR_WRITE_FAULT));
+        if (n == 0) return Failed(ERROR_DISK_FULL);
+        bytes.remove_prefix(n);
     }
-    if (written) written();
-    if (error == 0 && !FlushFileBuffers(h)) error = LastErrorOr(ERROR_WRITE_FAULT);
+    return true;
+}
+
+bool TNewFile::Close(bool flush) {
+    if (handle_ == -1) return true;
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    handle_ = -1;
+    DWORD error = 0;
+    if (flush && !FlushFileBuffers(h)) error = LastErrorOr(ERROR_WRITE_FAULT);
     if (!CloseHandle(h) && error == 0) error = LastErrorOr(ERROR_WRITE_FAULT);
     return error == 0 || Failed(error);
 }
 
-bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable) {
     if (from.empty() || to.empty()) return Failed(ERROR_PATH_NOT_FOUND);
-    if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+    if (MoveFileExW(W(from), W(to), flags)) return true;
     return Failed(LastErrorOr(ERROR_ACCESS_DENIED));
 }
 

@@ -36,7 +36,7 @@ void TForm1::ApplyTextRule(TJwwEntText& t) {
     t.cn = look.cn;
 }
 
-bool TForm1::RunGaibuProc(bool /*closing*/) {
+bool TForm1::RunGaibuProc() {
     view.SetStatus(Form1Text::Busy);
     TempWriteError.clear();
     if (!JG) return false;
@@ -98,6 +98,9 @@ bool TForm1::RunGaibuProc(bool /*closing*/) {
 
     bool saved = false;
     try {
+        // The output goes into a temporary file as it is produced, instead of growing in memory
+        // to the file's size; the save finishes it and renames it over the host's file.
+        jg.BeginTempFile(TempFile());
         jg.SendMem(u"hd");
         // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
         // the host keeps them as one curve.
@@ -110,6 +113,7 @@ bool TForm1::RunGaibuProc(bool /*closing*/) {
     } catch (const std::bad_alloc&) {
         // Out of memory while the output was built: the file is replaced only as a whole, so
         // the host's file is still as it was and the host changes nothing.
+        jg.StopJwwGaibu();   // the temporary file goes, the host's file stays
         saved = false;
         TempWriteError = Platform::ErrorText(Platform::FailureCode(Platform::TFileFailure::OutOfMemory));
     }

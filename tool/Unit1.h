@@ -118,8 +118,7 @@ public:
     // True when the settings file was replaced; on failure the previous file stays.
     bool SaveDatFile();
     // Converts the colours with table LayN and writes JWC_TEMP.TXT; true when it was written.
-    // closing (the close sequence drops the store right after) changes nothing any more.
-    bool RunGaibuProc(bool closing = false);
+    bool RunGaibuProc();
     void ApplyLayCol(TJwwEntAttr& att);
     void ShowTab(int n);
     void StoreTab(int n);

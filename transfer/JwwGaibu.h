@@ -180,9 +180,14 @@ private:
 // the file; the bytes are written as they stand. The buffer keeps them in blocks of its own that
 // never move once taken, each up to a few megabytes, so that a large output is never copied
 // while it grows; a line lies whole in one block.
+//
+// Streaming (StreamTo): the lines settled so far (Settle) leave for a sink a block at a time, and
+// their block is used again, so that a large output needs a few blocks instead of all of them.
+// Lines that have left can no longer be read back or cut; Count() still counts them.
 class TOutBuffer {
 public:
     static constexpr int Block = 1000;
+    using TSink = std::function<void(std::string_view bytes)>;
 
     TOutBuffer() = default;
     TOutBuffer(TOutBuffer&&) noexcept = default;
@@ -199,12 +204,17 @@ public:
 
     const int& Count() const { return count_; }
     int Length() const { return (count_ + Block - 1) / Block * Block; }
-    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
-    void Truncate(int count);                     // drop the lines from index count on
-    void Clear() { Truncate(0); }
-    // All the bytes, in order, as the pieces the blocks hold.
+    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF; empty once sent
+    void Truncate(int count);                     // drop the lines from index count on (not sent ones)
+    void Clear();                                 // every line, and streaming ends
+    // The bytes still held, in order, as the pieces the blocks hold.
     std::vector<std::string_view> Pieces() const;
     std::string Bytes() const;                    // the same, joined
+
+    void StreamTo(TSink sink);                    // from now on settled blocks go to sink
+    bool Streaming() const { return static_cast<bool>(sink_); }
+    // The lines so far are final: every full block goes to the sink. Cheap enough per entity.
+    void Settle() { if (sink_ && chunks_.size() > 1) SendFullBlocks(); }
 
 private:
     struct TChunk {
@@ -212,14 +222,19 @@ private:
         size_t size = 0, used = 0;
         size_t start = 0;                // the lines' bytes before this block
     };
-    size_t Size() const { return chunks_.empty() ? 0 : chunks_.back().start + chunks_.back().used; }
+    size_t Size() const { return chunks_.empty() ? sentBytes_ : chunks_.back().start + chunks_.back().used; }
     const TChunk& ChunkOf(size_t at) const;   // the block that holds the byte at at
+    void SendFullBlocks();
 
     std::vector<TChunk> chunks_;
     std::string line_;                   // the line being built, until End
-    std::vector<std::uint32_t> ends_;    // end of each line's bytes, before its CR LF
+    std::vector<std::uint32_t> ends_;    // end of each held line's bytes, before its CR LF
     int count_ = 0;
     bool utf8_ = false;
+    TSink sink_;
+    int sentLines_ = 0;                  // lines that went to the sink
+    size_t sentBytes_ = 0;
+    TChunk spare_;                       // a sent block, to be filled again
 };
 
 // The screen colour (r + g * 256 + b * 65536) of colour number col: the host's standard colours
@@ -228,6 +243,7 @@ int ColourDisp(int col);
 bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
+class TAtomicFile;
 
 // Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
 // numbers on a helper thread while they are read. Tests lower it to take that path.
@@ -263,10 +279,16 @@ public:
     // --- writer ---
     void S_Init();
     void SendMem(std::u16string_view s);
-    void StopJwwGaibu();
-    // written: called at most once, when the output's bytes have been handed to the system and
-    // before they are flushed to the disk; the buffer is not read again from then on.
-    bool SaveTempFile(const UnicodeString& fn, const std::function<void()>& written = {});
+    void StopJwwGaibu();                 // drops the output, and a temporary file begun
+    // Sends the output to a temporary file beside fn from now on, a few megabytes at a time as
+    // the re-emission produces it, in the encoding MojiCode gives now. SaveTempFile(fn) then
+    // finishes it and puts it in fn's place. False (the output then stays in memory) when the
+    // buffer holds lines in another encoding or the file cannot be created: SaveTempFile then
+    // tries again and says why.
+    bool BeginTempFile(const UnicodeString& fn);
+    // Writes the output to fn, replacing it all or nothing: "hq" for an empty output. A streamed
+    // output is finished and the buffer emptied; fn must be the name it was begun with.
+    bool SaveTempFile(const UnicodeString& fn);
     void S_Comment(const UnicodeString& s);
     void S_Area();
     void S_LGrp(int lgrp);
@@ -441,6 +463,8 @@ public:
     int aCol{}, aSCol{};
 
 private:
+    std::unique_ptr<TAtomicFile> tempOut_;   // the temporary file the output streams into
+
     // Reader: one line of the transfer file.
     void ParseTempLine(std::u16string_view s);
     bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text

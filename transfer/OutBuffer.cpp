@@ -40,8 +40,14 @@ void TOutBuffer::End() {
     if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
         const size_t grown = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
         TChunk c;
-        c.size = std::max(grown, need);
-        c.data.reset(new char[c.size]);   // not zeroed: every byte is written before it is read
+        if (spare_.data && spare_.size >= std::max(grown, need)) {
+            c = std::move(spare_);           // a sent block, its pages already the process's
+            spare_ = TChunk{};
+            c.used = 0;
+        } else {
+            c.size = std::max(grown, need);
+            c.data.reset(new char[c.size]);   // not zeroed: every byte is written before it is read
+        }
         c.start = Size();
         chunks_.push_back(std::move(c));
     }
@@ -63,23 +69,55 @@ const TOutBuffer::TChunk& TOutBuffer::ChunkOf(size_t at) const {
 
 UnicodeString TOutBuffer::operator[](int i) const {
     UnicodeString line;
-    if (i < 0 || i >= count_) return line;
-    const size_t from = i == 0 ? 0 : ends_[static_cast<size_t>(i) - 1] + 2;
+    if (i < sentLines_ || i >= count_) return line;
+    const size_t k = static_cast<size_t>(i - sentLines_);
+    const size_t from = k == 0 ? sentBytes_ : ends_[k - 1] + 2;
     const TChunk& c = ChunkOf(from);
-    DecodeAppend(line, std::string_view(c.data.get() + (from - c.start), ends_[static_cast<size_t>(i)] - from),
-                 EncOf(utf8_));
+    DecodeAppend(line, std::string_view(c.data.get() + (from - c.start), ends_[k] - from), EncOf(utf8_));
     return line;
 }
 
 void TOutBuffer::Truncate(int count) {
-    count = std::clamp(count, 0, count_);
+    count = std::clamp(count, sentLines_, count_);
     // Bytes of a line still open (Begin without End) go as well.
     line_.clear();
-    const size_t keep = count == 0 ? 0 : ends_[static_cast<size_t>(count) - 1] + 2;
+    const size_t held = static_cast<size_t>(count - sentLines_);
+    const size_t keep = held == 0 ? sentBytes_ : ends_[held - 1] + 2;
     while (!chunks_.empty() && chunks_.back().start >= keep && (keep > 0 || chunks_.size() > 1)) chunks_.pop_back();
     if (!chunks_.empty()) chunks_.back().used = keep - chunks_.back().start;
-    ends_.resize(static_cast<size_t>(count));
+    ends_.resize(held);
     count_ = count;
+}
+
+void TOutBuffer::Clear() {
+    if (sentBytes_ > 0) {   // the held blocks start behind the bytes sent: they all go
+        chunks_.clear();
+        ends_.clear();
+        count_ = sentLines_ = 0;
+        sentBytes_ = 0;
+    }
+    sink_ = nullptr;
+    spare_ = TChunk{};
+    Truncate(0);
+}
+
+void TOutBuffer::StreamTo(TSink sink) { sink_ = std::move(sink); }
+
+// Every block but the last holds whole lines only (an open line is in line_), all of them
+// settled: they go out in order, and the largest of them is kept to be filled again.
+void TOutBuffer::SendFullBlocks() {
+    const size_t full = chunks_.size() - 1;
+    for (size_t k = 0; k < full; ++k) {
+        TChunk& c = chunks_[k];
+        sink_(std::string_view(c.data.get(), c.used));
+        sentBytes_ = c.start + c.used;
+        if (!spare_.data || c.size > spare_.size) spare_ = std::move(c);
+    }
+    chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(full));
+    // The held lines are the ones that end behind the bytes sent.
+    const auto firstHeld = std::lower_bound(ends_.begin(), ends_.end(), static_cast<std::uint32_t>(sentBytes_));
+    sentLines_ += static_cast<int>(firstHeld - ends_.begin());
+    ends_.erase(ends_.begin(), firstHeld);
 }
 
 std::vector<std::string_view> TOutBuffer::Pieces() const {
@@ -91,7 +129,7 @@ std::vector<std::string_view> TOutBuffer::Pieces() const {
 
 std::string TOutBuffer::Bytes() const {
     std::string out;
-    out.reserve(Size());
+    out.reserve(Size() - sentBytes_);
     for (std::string_view p : Pieces()) out += p;
     return out;
 }

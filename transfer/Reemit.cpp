@@ -224,7 +224,8 @@ void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a
 // Whole drawing
 
 // Every entity in file order. The abort question is asked every 100 entities; an abort
-// empties the buffer. Layer group and layer end as the host had them.
+// empties the buffer. Each entity's lines are settled once it is written: a streamed output
+// may send them on. Layer group and layer end as the host had them.
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     if (Zusun) SendMem(u"bz");
     for (int i = 0; i < EntN; ++i) {
@@ -233,6 +234,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
             break;
         }
         S_EntOne(EntNo[i], a1, a2, a3, a4, a5, a6, a7, a8);
+        t_Mem.Settle();
     }
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
@@ -260,6 +262,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             int crv = 0;                         // an ordinary line never opens a curve
             S_EntLineCrv(e.no, i, crv, a1, a2, a3, a4, a5);
         }
+        t_Mem.Settle();
     }
 
     if (!aborted && !curveLines.empty()) {
@@ -294,6 +297,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             const bool last = k + 1 == n || curveLines[k + 1].first != curveLines[k].first;
             const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
             S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
+            t_Mem.Settle();
         }
     }
 
