@@ -409,4 +409,77 @@ TEST_F(Save, UnwritableFolderFails) {
     EXPECT_FALSE(jg.SaveTempFile(u""));
 }
 
+// A large output streamed into the temporary file as it is produced: while it is written the
+// host's file is as the host left it beside one temporary file; the file saved is the one the
+// whole buffer gives, mark and encoding included, and the buffer holds no more than a few
+// blocks of it at any time.
+TEST_F(Save, StreamedOutputIsTheFileTheWholeBufferGives) {
+    const std::string host = "hq\r\nlg0\r\n";
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "code page");
+        const auto write = [](TJGdata& w) {
+            w.SendMem(u"hd");
+            for (int i = 0; i < 400000; ++i) {
+                if (i % 1000 == 0) w.S_Text(0, i, 0, 1, 0, U("寸法 ") + IntToStrS(i));
+                w.S_Line(i * 0.001, 0.5, i + 1.25, -3);
+                w.t_Mem.Settle();
+            }
+        };
+        TJGdata whole;
+        whole.MojiCode = utf8;
+        write(whole);
+        ASSERT_TRUE(whole.SaveTempFile(fn));
+        const std::string want = Saved();
+        ASSERT_GT(want.size(), size_t(8) << 20);
+
+        testutil::WriteBytes(dir / "JWC_TEMP.TXT", host);
+        jg.MojiCode = utf8;
+        ASSERT_TRUE(jg.BeginTempFile(fn));
+        write(jg);
+        EXPECT_EQ(Saved(), host);
+        EXPECT_EQ(FilesInDir(), 2u);
+        EXPECT_LT(jg.t_Mem.Bytes().size(), size_t(8) << 20);
+        EXPECT_EQ(jg.t_MemN, whole.t_MemN);
+        EXPECT_EQ(jg.t_Mem[jg.t_MemN - 1], whole.t_Mem[whole.t_MemN - 1]);
+        ASSERT_TRUE(jg.SaveTempFile(fn));
+        EXPECT_TRUE(Saved() == want);
+        EXPECT_EQ(FilesInDir(), 1u);
+        EXPECT_EQ(jg.t_MemN, 0);   // what was streamed is gone from the buffer
+    }
+}
+
+// A streamed output that cannot be finished leaves the host's file and no temporary file: a
+// write failing half way, Escape (the output stopped), the save asked for another file.
+TEST_F(Save, AStreamedOutputThatFailsOrStopsLeavesTheHostsFile) {
+    const std::string host = "hq\r\nlg0\r\n0 0 1 1\r\n";
+    enum class TEnd { WriteFails, Stopped, OtherName };
+    for (const TEnd end : {TEnd::WriteFails, TEnd::Stopped, TEnd::OtherName}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        testutil::WriteBytes(dir / "JWC_TEMP.TXT", host);
+        if (end == TEnd::WriteFails) g_FileFaults.failWriteAfter = 3 << 20;
+        ASSERT_TRUE(jg.BeginTempFile(fn));
+        jg.SendMem(u"hd");
+        for (int i = 0; i < 300000; ++i) {
+            jg.S_Line(0, 0, i + 1, 1);
+            jg.t_Mem.Settle();
+        }
+        Platform::SetLastFileError(0);
+        if (end == TEnd::Stopped) {
+            jg.StopJwwGaibu();
+            EXPECT_EQ(FilesInDir(), 1u);
+            EXPECT_TRUE(jg.SaveTempFile(fn));   // the empty output: "hq", the host changes nothing
+            EXPECT_EQ(Saved(), "hq\r\n");
+            continue;
+        }
+        EXPECT_FALSE(jg.SaveTempFile(end == TEnd::OtherName ? dir.File("OTHER.TXT") : fn));
+        g_FileFaults = {};
+        EXPECT_EQ(Platform::LastFileError(), Platform::FailureCode(end == TEnd::WriteFails
+                                                                       ? Platform::TFileFailure::DiskFull
+                                                                       : Platform::TFileFailure::AccessDenied));
+        EXPECT_EQ(Saved(), host);
+        EXPECT_EQ(FilesInDir(), 1u);
+        EXPECT_EQ(jg.t_MemN, 0);
+    }
+}
+
 }  // namespace

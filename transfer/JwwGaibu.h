@@ -201,10 +201,12 @@ public:
     std::string& Begin();                         // start a line: append its bytes ...
     void End();                                   // ... then close it
     void AppendText(std::u16string_view s);       // encode text into the open line
+    void AppendLine(std::string_view bytes);      // a whole line's bytes, already encoded
 
     const int& Count() const { return count_; }
     int Length() const { return (count_ + Block - 1) / Block * Block; }
     UnicodeString operator[](int i) const;        // the line, decoded, without CR LF; empty once sent
+    std::string_view LineBytes(int i) const;      // the same, as it stands in the buffer
     void Truncate(int count);                     // drop the lines from index count on (not sent ones)
     void Clear();                                 // every line, and streaming ends
     // The bytes still held, in order, as the pieces the blocks hold.
@@ -225,6 +227,7 @@ private:
     size_t Size() const { return chunks_.empty() ? sentBytes_ : chunks_.back().start + chunks_.back().used; }
     const TChunk& ChunkOf(size_t at) const;   // the block that holds the byte at at
     void SendFullBlocks();
+    void Put(std::string_view bytes);    // appends a line's bytes and its CR LF
 
     std::vector<TChunk> chunks_;
     std::string line_;                   // the line being built, until End
@@ -244,6 +247,11 @@ bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
 class TAtomicFile;
+class TRenderAhead;
+
+// The re-emission of a drawing of at least this many entities renders the entities' own lines
+// ahead on a helper thread. Tests lower it to take that path.
+extern int g_RenderAheadFrom;
 
 // Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
 // numbers on a helper thread while they are read. Tests lower it to take that path.
@@ -463,7 +471,9 @@ public:
     int aCol{}, aSCol{};
 
 private:
+    friend class TRenderAhead;
     std::unique_ptr<TAtomicFile> tempOut_;   // the temporary file the output streams into
+    TRenderAhead* ahead_ = nullptr;          // own lines rendered ahead, during S_EntAllp
 
     // Reader: one line of the transfer file.
     void ParseTempLine(std::u16string_view s);
@@ -481,6 +491,12 @@ private:
     int LtpNo(int a) const;
 
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
+    static void GroupByCurve(TCurveLines& curveLines);
+
+    // An entity's own lines, from store's record into this writer's buffer; the same through
+    // the lines rendered ahead when there are.
+    void S_EntOwn(const TJGdata& store, const TJwwEntNo& e);
+    void S_EntOwnLines(const TJwwEntNo& e);
 
     // Re-emission: one emitter per kind.
     void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind

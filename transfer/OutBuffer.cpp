@@ -33,9 +33,16 @@ void TOutBuffer::Add(std::u16string_view line) {
 void TOutBuffer::AppendText(std::u16string_view s) { EncodeAppend(line_, s, EncOf(utf8_)); }
 
 void TOutBuffer::End() {
+    Put(line_);
+    line_.clear();
+}
+
+void TOutBuffer::AppendLine(std::string_view bytes) { Put(bytes); }
+
+void TOutBuffer::Put(std::string_view bytes) {
     // Line ends are kept in 32 bits: a transfer file of 4 GiB is beyond any drawing, and is
     // refused as running out of memory would be.
-    const size_t need = line_.size() + 2, end = Size() + line_.size();
+    const size_t need = bytes.size() + 2, end = Size() + bytes.size();
     if (end > std::numeric_limits<std::uint32_t>::max() - 2) throw std::bad_alloc();
     if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
         const size_t grown = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
@@ -52,12 +59,11 @@ void TOutBuffer::End() {
         chunks_.push_back(std::move(c));
     }
     TChunk& c = chunks_.back();
-    std::memcpy(c.data.get() + c.used, line_.data(), line_.size());
-    c.data[c.used + line_.size()] = '\r';
-    c.data[c.used + line_.size() + 1] = '\n';
+    std::memcpy(c.data.get() + c.used, bytes.data(), bytes.size());
+    c.data[c.used + bytes.size()] = '\r';
+    c.data[c.used + bytes.size() + 1] = '\n';
     c.used += need;
     ends_.push_back(static_cast<std::uint32_t>(end));
-    line_.clear();
     ++count_;
 }
 
@@ -67,13 +73,17 @@ const TOutBuffer::TChunk& TOutBuffer::ChunkOf(size_t at) const {
     return *(after - 1);
 }
 
-UnicodeString TOutBuffer::operator[](int i) const {
-    UnicodeString line;
-    if (i < sentLines_ || i >= count_) return line;
+std::string_view TOutBuffer::LineBytes(int i) const {
+    if (i < sentLines_ || i >= count_) return {};
     const size_t k = static_cast<size_t>(i - sentLines_);
     const size_t from = k == 0 ? sentBytes_ : ends_[k - 1] + 2;
     const TChunk& c = ChunkOf(from);
-    DecodeAppend(line, std::string_view(c.data.get() + (from - c.start), ends_[k] - from), EncOf(utf8_));
+    return {c.data.get() + (from - c.start), ends_[k] - from};
+}
+
+UnicodeString TOutBuffer::operator[](int i) const {
+    UnicodeString line;
+    DecodeAppend(line, LineBytes(i), EncOf(utf8_));
     return line;
 }
 
