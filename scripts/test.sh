@@ -21,6 +21,12 @@ cmake --build build/win64 -j"$jobs"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win64 --output-on-failure -j"$jobs"
+# The 32-bit Windows build takes other code paths (no SSE2, no 128-bit integers, x87
+# arithmetic): its unit tests under Wine's 32-bit part.
+cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DT846_BENCH=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
+cmake --build build/win32 -j"$jobs"
+ctest --test-dir build/win32 --output-on-failure -j"$jobs"
 bash tests/window/run.sh build/win64
 bash scripts/package.sh
 

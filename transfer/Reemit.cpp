@@ -260,7 +260,7 @@ void TJGdata::S_EntOwn(const TJGdata& store, const TJwwEntNo& e) {
     }
 }
 
-// Own lines rendered ahead. Formatting the numbers of the entities' own lines is most of the
+// Own lines rendered ahead. Formatting the numbers of the entities' own lines is a large share of the
 // re-emission's work, and it needs nothing of the writer's state: for a large drawing a helper
 // thread formats them batch by batch along the emission order, into a ring of batches, while
 // the calling thread writes the attribute lines and copies the formatted lines behind them.
