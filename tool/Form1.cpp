@@ -105,6 +105,7 @@ void TForm1::FormClose() {
         if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
         ReportWriteFailures();
     }
+    previewList_.reset();
     JG.reset();
 }
 

@@ -78,7 +78,10 @@ void TForm1::ShowLiveCount() {
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 
-void TForm1::OptionClicked() { ShowLiveCount(); }
+void TForm1::OptionClicked() {
+    ShowLiveCount();
+    if (OnGridChanged) OnGridChanged();
+}
 
 void TForm1::CellFocused(int col, int row) {
     infoCol_ = col;
