@@ -7,6 +7,8 @@
 //   probe text ID         the text of control ID (labels: the status line, the cell's line)
 //   probe cell COL ROW    what grid cell (COL, ROW) shows, headers included (the grid's own
 //                         message; the tool paints the cells itself)
+//   probe preview R G B   whether the preview is open, and how many pixels of its picture have
+//                         that colour (the preview's own message)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -137,6 +139,20 @@ int CellText(int col, int row) {
     return 0;
 }
 
+int PreviewColour(int r, int g, int b) {
+    constexpr UINT MsgCountColour = WM_APP + 2;
+    HWND preview = FindWindowW(L"T846Preview", nullptr);
+    Put("open", preview && IsWindowVisible(preview) ? "1" : "0");
+    if (!preview) return 1;
+    LRESULT n = SendMessageW(preview, MsgCountColour, RGB(r, g, b), 0);
+    for (int waited = 0; n < 0 && waited < 5000; waited += 100) {   // still painting
+        Sleep(100);
+        n = SendMessageW(preview, MsgCountColour, RGB(r, g, b), 0);
+    }
+    Put("pixels", std::to_string(n));
+    return n < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -148,5 +164,6 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"focus") return WaitFocus(ms, argc > 3 ? _wtoi(argv[3]) : 5000);
     if (cmd == L"text") return ControlText(ms);
     if (cmd == L"cell") return CellText(ms, argc > 3 ? _wtoi(argv[3]) : 0);
+    if (cmd == L"preview" && argc > 4) return PreviewColour(ms, _wtoi(argv[3]), _wtoi(argv[4]));
     return 2;
 }

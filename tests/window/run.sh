@@ -152,11 +152,11 @@ if start_tool; then
     import -window "$win" "$root/build/window.png"
     # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import, and round.
     order=""
-    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100; do
+    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100; do
         [ -z "$order" ] || key Tab
         order="$order $(probe focus "$id" 3000 | sed -n 's/^focus=//p' || true)"
     done
-    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100"
+    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100"
     key shift+Tab
     check "Shift+Tab from the tab strip" "$(probe focus 1004 3000 | sed -n 's/^focus=//p')" 1004
     key Escape
@@ -295,6 +295,49 @@ if start_tool; then
     key Escape
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
+fi
+end_case
+
+# The preview: opens from its button, shows the drawing, follows a cell edit, Escape in it closes
+# the preview alone, Alt+P opens it again; neither file is written.
+preview_pixels() { probe preview "$@" | sed -n 's/^pixels=//p'; }
+wait_preview() {                                     # $1: 1 open, 0 closed
+    for _ in $(seq 50); do
+        [ "$(probe preview 0 0 0 | sed -n 's/^open=//p')" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+new_case preview
+if start_tool; then
+    click 295 419                                    # プレビュー (&P)
+    if wait_preview 1; then
+        pwin=$(xdotool search --onlyvisible --name '^プレビュー' | head -n1)
+        sleep 1
+        [ -n "$pwin" ] && import -window "$pwin" "$root/build/preview.png"
+        teal=$(preview_pixels 0 128 128)             # colour 7 on screen
+        click_cell 2 1                               # group 0, layer 1: the walls
+        type_text 7
+        key Return
+        sleep 1
+        teal_after=$(preview_pixels 0 128 128)
+        [ "${teal_after:-0}" -gt $(( ${teal:-0} + 100 )) ] ||
+            fail "the preview did not follow the edit: $teal -> $teal_after pixels of colour 7"
+        eval "$(xdotool getwindowgeometry --shell "$pwin")"
+        xdotool mousemove $((X + 100)) $((Y + 100)) click 1 sleep 0.3 key Escape   # in the preview
+        sleep 0.5
+        wait_preview 0 || fail "Escape did not close the preview"
+        check "the tool after Escape in the preview" "$(probe info | sed -n 's/^tabs=//p')" 20
+        key alt+p
+        wait_preview 1 || fail "Alt+P did not open the preview"
+        click 165 419                                # キャンセル (&N): the preview goes with it
+        wait_exit
+        cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "the preview changed the transfer file"
+        cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the preview changed the settings file"
+    else
+        fail "the preview did not open"
+        kill "$pid" 2>/dev/null || true
+    fi
 fi
 end_case
 

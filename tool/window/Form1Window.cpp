@@ -27,6 +27,7 @@ enum : int {
     IdButton2 = IDCANCEL,
     IdButton3 = 1003,
     IdButton4 = 1004,
+    IdButton5 = 1005,                        // the preview
     IdTab = 1100,
     IdEdit1 = 1101,
     IdGrid = 1102,
@@ -38,6 +39,8 @@ enum : int {
     IdCellInfo = 1108,
     IdCheck1 = 1111,                         // ... IdCheck1 + 4
 };
+
+constexpr UINT MsgPreviewClosed = WM_APP + 20;
 
 // Panel1 fills the window above Panel2, the button bar along the bottom edge; both are drawn
 // as raised bevels on the window's own background, the controls sit on the window directly.
@@ -175,7 +178,13 @@ void Form1Window::CreateControls() {
     label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
     grid_.Create(hwnd_, IdGrid, InTab(24, 64, kTabWidth - 32, kTabHeight - 72), font_);
     grid_.onChanged = [this] { form_.OptionClicked(); };
-    grid_.onCellInfo = [this](int col, int row) { form_.CellFocused(col, row); };
+    grid_.onCellInfo = [this](int col, int row) {
+        form_.CellFocused(col, row);
+        preview_.CurrentCellMoved();
+    };
+    form_.OnGridChanged = [this] { preview_.Refresh(); };
+    // The keys come back to where they were once the preview has gone altogether.
+    preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
     tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
     SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -192,6 +201,7 @@ void Form1Window::CreateControls() {
 
     button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", InPanel2(9, 5, 85, 35), true);
     button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", InPanel2(100, 4, 130, 35), false);
+    button5_.Create(hwnd_, IdButton5, u"プレビュー (&P)", InPanel2(240, 4, 110, 35), false);
     button3_.Create(hwnd_, IdButton3, u"内容クリア", InPanel2(kClientWidth - 182, 4, 87, 35), false);
     button4_.Create(hwnd_, IdButton4, u"JWF読込み", InPanel2(kClientWidth - 91, 4, 87, 35), false);
 
@@ -281,6 +291,14 @@ bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeSt
 // --- Keyboard ---
 
 bool Form1Window::PreTranslate(MSG& msg) {
+    // The preview has its own keys; Escape there closes the preview alone.
+    if (HWND p = preview_.Handle(); p && (msg.hwnd == p || IsChild(p, msg.hwnd))) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            preview_.Close();
+            return true;
+        }
+        return false;
+    }
     HWND focus = GetFocus();
     bool ours = focus && (focus == hwnd_ || IsChild(hwnd_, focus));
     if (msg.message == WM_KEYDOWN && ours) {
@@ -308,7 +326,7 @@ void Form1Window::MoveFocus(bool backwards) {
     // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import.
     const HWND order[] = {tab_.hwnd, edit1_.hwnd, grid_.Handle(), checks_[0].hwnd,
                           checks_[1].hwnd, checks_[2].hwnd, checks_[3].hwnd, checks_[4].hwnd,
-                          button1_.hwnd, button2_.hwnd, button3_.hwnd, button4_.hwnd};
+                          button1_.hwnd, button2_.hwnd, button5_.hwnd, button3_.hwnd, button4_.hwnd};
     const int n = static_cast<int>(std::size(order));
     HWND focus = GetFocus();
     if (grid_.OwnsFocus()) focus = grid_.Handle();
@@ -332,13 +350,14 @@ int Form1Window::ButtonId(HWND hwnd) const {
     if (hwnd == button2_.hwnd) return IdButton2;
     if (hwnd == button3_.hwnd) return IdButton3;
     if (hwnd == button4_.hwnd) return IdButton4;
+    if (hwnd == button5_.hwnd) return IdButton5;
     return 0;
 }
 
 // A focused push button is the one Enter presses, and shows it; otherwise OK is.
 void Form1Window::MakeDefault(HWND button) {
     if (!ButtonId(button)) button = button1_.hwnd;
-    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_})
+    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_, &button5_})
         b->SetDefault(b->hwnd == button);
 }
 
@@ -377,6 +396,7 @@ void Form1Window::OnCommand(int id, int code) {
     case IdButton2: grid_.EndEdit(false); form_.Button2Click(); break;
     case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;
     case IdButton4: grid_.EndEdit(true); form_.Button4Click(); break;
+    case IdButton5: grid_.EndEdit(true); preview_.Open(hwnd_, font_); break;
     }
 }
 
@@ -432,7 +452,7 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return reinterpret_cast<LRESULT>(
             OnCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
     case WM_ACTIVATE:                        // keep the focused control across task switches
-        if (LOWORD(wp) == WA_INACTIVE) {
+        if (LOWORD(wp) == WA_INACTIVE && !closed_) {
             HWND f = GetFocus();
             if (f && IsChild(hwnd_, f)) lastFocus_ = f;
         } else if (lastFocus_ && IsWindow(lastFocus_)) {
@@ -444,9 +464,16 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (!closed_) {
             closed_ = true;
             grid_.EndEdit(false);
+            preview_.Close();                // its place goes into the settings
             form_.FormClose();
         }
         DestroyWindow(hwnd_);
+        return 0;
+    case MsgPreviewClosed:
+        if (!closed_) {
+            SetForegroundWindow(hwnd_);
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : grid_.Handle());
+        }
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

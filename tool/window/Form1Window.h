@@ -6,6 +6,7 @@
 
 #include "CellGrid.h"
 #include "Controls.h"
+#include "PreviewWindow.h"
 #include "Unit1.h"
 
 class Form1Window final : public IForm1View {
@@ -63,6 +64,7 @@ private:
     int ButtonId(HWND hwnd) const;           // 0 when hwnd is none of the four buttons
 
     TForm1 form_;
+    PreviewWindow preview_{form_};
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;                   // Tahoma 13 px, every control
     HFONT buttonFont_ = nullptr;             // the Clear and import buttons
@@ -71,7 +73,7 @@ private:
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     bool closed_ = false;
 
-    win::Button button1_, button2_, button3_, button4_;
+    win::Button button1_, button2_, button3_, button4_, button5_;
     win::TabControl tab_;
     win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_;
     win::Edit edit1_;

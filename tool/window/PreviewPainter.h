@@ -1,0 +1,66 @@
+// The preview's picture: a display list painted with GDI into an off-screen 32-bit bitmap,
+// which the preview window copies to the screen and the benchmark times without a window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "Preview.h"
+
+namespace win {
+
+class TPreviewCanvas {
+public:
+    TPreviewCanvas() = default;
+    ~TPreviewCanvas();
+    TPreviewCanvas(const TPreviewCanvas&) = delete;
+    TPreviewCanvas& operator=(const TPreviewCanvas&) = delete;
+
+    // A white bitmap of that size (at least 1 x 1); false when the system has no room for it.
+    bool Resize(int width, int height);
+    HDC Dc() const { return dc_; }
+    long long CountColour(COLORREF c) const;       // pixels of that colour
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The primitives that view shows, in the palette's colours; with highlightLayer (layer
+    // group * 16 + layer, -1 none) those of every other layer pale. lineWidth in pixels.
+    void Paint(const TDisplayList& list, const std::vector<TSlotColour>& palette,
+               const TViewTransform& view, int highlightLayer, int lineWidth,
+               const UnicodeString& fallbackFont);
+
+private:
+    struct TBatch {                   // lines of one colour and pattern
+        std::vector<POINT> points;
+        std::vector<DWORD> counts;
+    };
+    struct TFill {                    // solids of one colour
+        std::vector<POINT> points;
+        std::vector<INT> counts;
+    };
+    void Release();
+    void Dot(double x, double y, std::uint32_t pixel, int size);
+    void AddLine(TBatch& b, const std::vector<TPaperPoint>& pts, const TViewTransform& view);
+    void DrawText(const TPaperText& t, COLORREF colour, const TViewTransform& view,
+                  const UnicodeString& fallbackFont);
+    HFONT Font(const UnicodeString& face, int height, int angleTenths);
+
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    int width_ = 0, height_ = 0;
+
+    std::vector<TVisiblePrim> visible_;
+    std::vector<TPaperPoint> scratch_;
+    std::map<std::uint64_t, TBatch> lines_;        // colour << 8 | pattern
+    std::map<COLORREF, TFill> fills_;
+    std::map<std::tuple<UnicodeString, int, int>, HFONT> fonts_;
+    std::map<UnicodeString, bool> installed_;
+};
+
+}  // namespace win
