@@ -274,7 +274,7 @@ void Form1Window::ApplyDpi(int dpi, const RECT* suggested) {
     RECT now;
     GetWindowRect(hwnd_, &now);
     SetClientSize(suggested ? suggested->left : now.left, suggested ? suggested->top : now.top);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void Form1Window::Layout() {
