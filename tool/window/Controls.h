@@ -136,10 +136,8 @@ struct TabControl {
         int n = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
         SendMessageW(hwnd, TCM_INSERTITEMW, n, reinterpret_cast<LPARAM>(&item));
     }
-    void SetTabWidth(int width) const {
-        RECT r{};
-        SendMessageW(hwnd, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, r.bottom - r.top));
+    void SetItemSize(int width, int height) const {         // every tab (TCS_FIXEDWIDTH)
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, height));
     }
     int Selected() const {
         return static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));

@@ -3,6 +3,8 @@
 // before the conversion, Escape closes the preview alone.
 #include "PreviewWindow.h"
 
+#include "Dpi.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -18,21 +20,6 @@ constexpr int kStripHeight = 26;             // at 96 DPI
 constexpr int kBaseWidth = 640, kBaseHeight = 480;
 constexpr int kMargin = 12;                  // pixels round the fitted drawing
 enum : int { IdBefore = 2001, IdHighlight = 2002 };
-
-// The window's DPI where the system tells it (Windows 10 1607 and later), else the screen's.
-int DpiOf(HWND hwnd) {
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<TGetDpiForWindow>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpi && hwnd) {
-        const UINT dpi = getDpi(hwnd);
-        if (dpi > 0) return static_cast<int>(dpi);
-    }
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
 
 // A window rectangle moved (and if need be shrunk) into the work area of the monitor it lies
 // on most, or the nearest one.
@@ -53,6 +40,19 @@ RECT OnAMonitor(RECT r) {
 
 PreviewWindow::~PreviewWindow() {
     if (hwnd_) DestroyWindow(hwnd_);
+    if (font_) DeleteObject(font_);
+}
+
+// The check boxes' and the fallback texts' font: the main window's face at this window's DPI.
+void PreviewWindow::MakeFont() {
+    LOGFONTW lf = face_;
+    lf.lfHeight = -win::ScaleBy(13, dpi_);
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) return;
+    win::SetFont(before_.hwnd, font);
+    win::SetFont(highlight_.hwnd, font);
+    if (font_) DeleteObject(font_);
+    font_ = font;
 }
 
 void PreviewWindow::Open(HWND owner, HFONT font) {
@@ -75,8 +75,8 @@ void PreviewWindow::Open(HWND owner, HFONT font) {
         registered = RegisterClassExW(&wc) != 0;
         if (!registered) return;
     }
-    font_ = font;
-    dpi_ = DpiOf(owner);
+    GetObjectW(font, sizeof face_, &face_);
+    dpi_ = win::WindowDpi(owner);
     RECT r;
     const TForm1::TPlace& place = form_.PreviewPlace;
     if (place.known) {
@@ -91,11 +91,10 @@ void PreviewWindow::Open(HWND owner, HFONT font) {
                             r.left, r.top, r.right - r.left, r.bottom - r.top, owner, nullptr,
                             GetModuleHandleW(nullptr), this);
     if (!hwnd_) return;
-    dpi_ = DpiOf(hwnd_);
+    dpi_ = win::WindowDpi(hwnd_);
     before_.Create(hwnd_, IdBefore, u"変換前の色 (Space)", RECT{0, 0, 0, 0});
     highlight_.Create(hwnd_, IdHighlight, u"現在のセルのレイヤを強調", RECT{0, 0, 0, 0});
-    win::SetFont(before_.hwnd, font_);
-    win::SetFont(highlight_.hwnd, font_);
+    MakeFont();
     Layout();
     fitted_ = true;
     Fit();
@@ -173,10 +172,8 @@ void PreviewWindow::PaintPicture(HDC dc) {
         const TDisplayList* list = form_.PreviewList();
         if (list) {
             const int layer = highlight_.Checked() ? form_.CurrentLayer() : -1;
-            LOGFONTW lf{};
-            GetObjectW(font_, sizeof lf, &lf);
             canvas_.Paint(*list, form_.PreviewPalette(before_.Checked()), view_, layer,
-                          std::max(1, dpi_ / 96), win::U(lf.lfFaceName));
+                          std::max(1, dpi_ / win::BaseDpi), win::U(face_.lfFaceName));
         } else {
             canvas_.Resize(w, h);            // white
             PatBlt(canvas_.Dc(), 0, 0, w, h, WHITENESS);
@@ -228,6 +225,7 @@ LRESULT PreviewWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         const RECT* r = reinterpret_cast<const RECT*>(lp);
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        MakeFont();
         Layout();
         if (fitted_) Fit();
         return 0;

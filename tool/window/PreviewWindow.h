@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Controls.h"
+#include "Dpi.h"
 #include "PreviewPainter.h"
 #include "Unit1.h"
 
@@ -40,12 +41,14 @@ private:
     void Zoom(double factor, int x, int y);
     RECT Area() const;                       // the drawing area in client coordinates
     void PaintPicture(HDC dc);
-    int Scale(int v) const { return MulDiv(v, dpi_, 96); }
+    int Scale(int v) const { return win::ScaleBy(v, dpi_); }
+    void MakeFont();
     void RememberPlace();
 
     TForm1& form_;
     HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;                   // the main window's, for the check boxes and texts
+    LOGFONTW face_{};                        // the main window's font, as it was handed over
+    HFONT font_ = nullptr;                   // that face at this window's DPI
     win::CheckBox before_, highlight_;
     win::TPreviewCanvas canvas_;
     TViewTransform view_;
