@@ -1,6 +1,7 @@
-// Painting the preview: lines batched by colour and pattern into one PolyPolyline call each,
-// solids into PolyPolygon, primitives below a pixel written straight into the bitmap's memory,
-// texts in rotated fonts that are made once and kept.
+// Painting the preview: solids filled by the system, a PolyPolygon call for each colour; lines,
+// arcs, dashes and primitives below a pixel written straight into the bitmap's memory, which is
+// many times quicker than a pen for a million short lines; texts in rotated fonts that are made
+// once and kept.
 #include "PreviewPainter.h"
 
 #include <algorithm>
@@ -15,9 +16,11 @@ namespace {
 // Pixel coordinates are kept well inside what GDI takes; longer lines are clipped to this
 // margin round the bitmap first.
 constexpr double kReach = 8192;
-constexpr size_t kMaxPolylines = 16384;       // per PolyPolyline call
 constexpr int kMaxTextHeight = 4000;          // pixels
 constexpr size_t kMaxTextLength = 4096;       // characters drawn of one text
+// Texts drawn in their font in one picture, the largest first; the others as their baselines,
+// which keeps a view of many thousand texts quick (a rotated text costs far more than a line).
+constexpr size_t kMaxFullTexts = 200;
 
 COLORREF Pale(COLORREF c) {                   // three quarters of the way to white
     auto pale = [](int v) { return v + (255 - v) * 3 / 4; };
@@ -121,35 +124,111 @@ void TPreviewCanvas::Dot(double x, double y, std::uint32_t pixel, int size) {
             bits_[static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(px)] = pixel;
 }
 
-// A polyline in pixels, cut where it leaves the reach round the bitmap.
-void TPreviewCanvas::AddLine(TBatch& b, const std::vector<TPaperPoint>& pts, const TViewTransform& view) {
-    const double xlo = -kReach, ylo = -kReach, xhi = width_ + kReach, yhi = height_ + kReach;
-    size_t runStart = b.points.size();
-    auto closeRun = [&] {
-        const size_t n = b.points.size() - runStart;
-        if (n == 1) b.points.pop_back();
-        else if (n > 1) b.counts.push_back(static_cast<DWORD>(n));
-        runStart = b.points.size();
-    };
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        TPaperPoint a{view.Px(pts[i].x), view.Py(pts[i].y)};
-        TPaperPoint e{view.Px(pts[i + 1].x), view.Py(pts[i + 1].y)};
-        const bool inside = a.x >= xlo && a.x <= xhi && a.y >= ylo && a.y <= yhi &&
-                            e.x >= xlo && e.x <= xhi && e.y >= ylo && e.y <= yhi;
-        if (!inside) {
-            closeRun();
-            if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(e.x) && std::isfinite(e.y)) ||
-                !Clip(a, e, xlo, ylo, xhi, yhi))
-                continue;
-            b.points.push_back(Pixel(a));
-            b.points.push_back(Pixel(e));
-            closeRun();
-            continue;
-        }
-        if (b.points.size() == runStart) b.points.push_back(Pixel(a));
-        b.points.push_back(Pixel(e));
+// Sets one pixel of the line's width (a square of lineWidth_ pixels) inside the bitmap.
+void TPreviewCanvas::Plot(int x, int y, std::uint32_t pixel) {
+    if (lineWidth_ == 1) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            bits_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = pixel;
+        return;
     }
-    closeRun();
+    Dot(x + 0.5, y + 0.5, pixel, lineWidth_);
+}
+
+// A straight line in pixels, clipped to the bitmap, one pixel at a time (Bresenham). With a
+// dash mask (one entry a pixel step, true where the line shows) the mask runs on from *phase.
+void TPreviewCanvas::Segment(TPaperPoint a, TPaperPoint b, std::uint32_t pixel,
+                             const std::vector<char>* mask, size_t* phase) {
+    const double m = lineWidth_;                 // a wide line's pixels may lie just outside
+    const TPaperPoint from = a;
+    const bool inside = a.x >= -m && a.y >= -m && b.x >= -m && b.y >= -m && a.x <= width_ - 1 + m &&
+                        b.x <= width_ - 1 + m && a.y <= height_ - 1 + m && b.y <= height_ - 1 + m;
+    if (!inside && !Clip(a, b, -m, -m, width_ - 1 + m, height_ - 1 + m)) {
+        if (mask) *phase += static_cast<size_t>(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)));
+        return;
+    }
+    if (mask && !inside)                         // the pattern goes on over the part cut off
+        *phase += static_cast<size_t>(std::max(std::abs(a.x - from.x), std::abs(a.y - from.y)));
+    int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+    const int x1 = static_cast<int>(std::lround(b.x)), y1 = static_cast<int>(std::lround(b.y));
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    // The common case, a solid one pixel line whose ends lie in the bitmap: no test per pixel.
+    const bool plain = !mask && lineWidth_ == 1 && x0 >= 0 && x1 >= 0 && y0 >= 0 && y1 >= 0 &&
+                       x0 < width_ && x1 < width_ && y0 < height_ && y1 < height_;
+    if (plain) {
+        std::uint32_t* p = bits_ + static_cast<size_t>(y0) * static_cast<size_t>(width_) + x0;
+        const std::ptrdiff_t stepY = sy * static_cast<std::ptrdiff_t>(width_);
+        for (int n = std::max(dx, -dy); n >= 0; --n) {
+            *p = pixel;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                p += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                p += stepY;
+            }
+        }
+        return;
+    }
+    size_t at = mask ? *phase % mask->size() : 0;
+    for (;;) {
+        if (!mask) {
+            Plot(x0, y0, pixel);
+        } else {
+            if ((*mask)[at]) Plot(x0, y0, pixel);
+            if (++at == mask->size()) at = 0;
+        }
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    if (mask) *phase = at;
+}
+
+// A polyline on paper, solid or in its pattern's dashes (lengths in pixels of a one pixel wide
+// line, dash first), the pattern running on from the polyline's start.
+void TPreviewCanvas::Polyline(const TPaperPoint* pts, size_t n, const TViewTransform& view,
+                              std::uint32_t pixel, int dash) {
+    const std::vector<char>* mask = nullptr;
+    if (dash > 0) {
+        std::vector<char>& m = masks_[{dash, lineWidth_}];
+        if (m.empty()) {                         // made once for each pattern and width
+            bool on = true;
+            for (float len : DashPattern(dash)) {
+                const int steps = std::max(1, static_cast<int>(std::lround(len * lineWidth_)));
+                m.insert(m.end(), static_cast<size_t>(steps), on ? 1 : 0);
+                on = !on;
+            }
+            if (m.empty()) m.push_back(1);
+        }
+        mask = &m;
+    }
+    size_t phase = 0;
+    TPaperPoint a{view.Px(pts[0].x), view.Py(pts[0].y)};
+    for (size_t i = 1; i < n; ++i) {
+        const TPaperPoint b{view.Px(pts[i].x), view.Py(pts[i].y)};
+        if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))
+            Segment(a, b, pixel, mask, &phase);
+        a = b;
+    }
+}
+
+void TPreviewCanvas::AddBaseline(const TDisplayList& list, const TPrim& p, COLORREF c,
+                                 const TViewTransform& view) {
+    const TPaperText& t = list.texts[static_cast<size_t>(p.first)];
+    const TPaperPoint o = t.Origin();
+    const TPaperPoint line[2] = {o, {o.x + t.dx * t.length, o.y + t.dy * t.length}};
+    Polyline(line, 2, view, PixelOf(c), 0);
 }
 
 HFONT TPreviewCanvas::Font(const UnicodeString& face, int height, int angleTenths) {
@@ -224,61 +303,24 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
         colour[s] = other ? Pale(c) : c;
     }
 
-    for (auto& [key, b] : lines_) b.points.clear(), b.counts.clear();
+    lineWidth_ = std::max(lineWidth, 1);
+
+    // Solids first, under the lines: filled by the system, a call for each colour.
     for (auto& [key, f] : fills_) f.points.clear(), f.counts.clear();
-    std::vector<const TVisiblePrim*> texts;
-    const int dotSize = std::max(lineWidth, 1);
     for (const TVisiblePrim& v : visible_) {
         const TPrim& p = list.prims[static_cast<size_t>(v.prim)];
-        const COLORREF c = colour[static_cast<size_t>(p.slot)];
-        if (v.detail == TDetail::Dot) {
-            Dot(view.Px((p.box[0] + p.box[2]) / 2), view.Py((p.box[1] + p.box[3]) / 2), PixelOf(c), dotSize);
-            continue;
+        if (p.kind != TPrimKind::Polygon || v.detail != TDetail::Full) continue;
+        TFill& f = fills_[colour[static_cast<size_t>(p.slot)]];
+        const size_t before = f.points.size();
+        for (int i = 0; i < p.count; ++i) {
+            const TPaperPoint& pt = list.points[static_cast<size_t>(p.first + i)];
+            const double x = std::clamp(view.Px(pt.x), -kReach, width_ + kReach);
+            const double y = std::clamp(view.Py(pt.y), -kReach, height_ + kReach);
+            f.points.push_back(Pixel({x, y}));
         }
-        switch (p.kind) {
-        case TPrimKind::Dot: {
-            const TPaperPoint& pt = list.points[static_cast<size_t>(p.first)];
-            Dot(view.Px(pt.x), view.Py(pt.y), PixelOf(c), dotSize + 2);
-            break;
-        }
-        case TPrimKind::Polyline:
-        case TPrimKind::Arc: {
-            scratch_.clear();
-            if (p.kind == TPrimKind::Arc) {
-                FlattenArc(list.arcs[static_cast<size_t>(p.first)], 0.3 / view.scale, scratch_);
-            } else {
-                const auto first = list.points.begin() + p.first;
-                scratch_.assign(first, first + p.count);
-            }
-            AddLine(lines_[static_cast<std::uint64_t>(c) << 8 | p.dash], scratch_, view);
-            break;
-        }
-        case TPrimKind::Polygon: {
-            TFill& f = fills_[c];
-            const size_t before = f.points.size();
-            for (int i = 0; i < p.count; ++i) {
-                const TPaperPoint& pt = list.points[static_cast<size_t>(p.first + i)];
-                const double x = std::clamp(view.Px(pt.x), -kReach, width_ + kReach);
-                const double y = std::clamp(view.Py(pt.y), -kReach, height_ + kReach);
-                f.points.push_back(Pixel({x, y}));
-            }
-            if (f.points.size() - before >= 3) f.counts.push_back(static_cast<INT>(f.points.size() - before));
-            else f.points.resize(before);
-            break;
-        }
-        case TPrimKind::Text:
-            if (v.detail == TDetail::Bar) {     // too small to read: its baseline
-                const TPaperText& t = list.texts[static_cast<size_t>(p.first)];
-                const TPaperPoint o = t.Origin();
-                scratch_.assign({o, {o.x + t.dx * t.length, o.y + t.dy * t.length}});
-                AddLine(lines_[static_cast<std::uint64_t>(c) << 8], scratch_, view);
-            } else {
-                texts.push_back(&v);
-            }
-            break;
-        }
+        if (f.points.size() - before >= 3) f.counts.push_back(static_cast<INT>(f.points.size() - before));
+        else f.points.resize(before);
     }
-
     HGDIOBJ oldPen = SelectObject(dc_, GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
     SetPolyFillMode(dc_, WINDING);
@@ -290,34 +332,53 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
         SelectObject(dc_, GetStockObject(NULL_BRUSH));
         DeleteObject(brush);
     }
-    for (auto& [key, b] : lines_) {
-        if (b.counts.empty()) continue;
-        const COLORREF c = static_cast<COLORREF>(key >> 8);
-        const auto dashes = DashPattern(static_cast<int>(key & 0xFF));
-        LOGBRUSH lb{BS_SOLID, c, 0};
-        HPEN pen;
-        if (dashes.empty()) {
-            pen = CreatePen(PS_SOLID, lineWidth, c);
-        } else {
-            DWORD style[16];
-            const size_t n = std::min<size_t>(dashes.size(), 16);
-            for (size_t i = 0; i < n; ++i)
-                style[i] = static_cast<DWORD>(std::max(1.0f, dashes[i] * static_cast<float>(lineWidth)));
-            pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, static_cast<DWORD>(lineWidth),
-                               &lb, static_cast<DWORD>(n), style);
-        }
-        SelectObject(dc_, pen);
-        const POINT* at = b.points.data();
-        for (size_t i = 0; i < b.counts.size(); i += kMaxPolylines) {
-            const size_t n = std::min(kMaxPolylines, b.counts.size() - i);
-            PolyPolyline(dc_, at, b.counts.data() + i, static_cast<DWORD>(n));
-            for (size_t k = 0; k < n; ++k) at += b.counts[i + k];
-        }
-        SelectObject(dc_, GetStockObject(NULL_PEN));
-        DeleteObject(pen);
-    }
     SelectObject(dc_, oldBrush);
     SelectObject(dc_, oldPen);
+    GdiFlush();                                  // the lines go straight into the bitmap's memory
+
+    std::vector<const TVisiblePrim*> texts;
+    for (const TVisiblePrim& v : visible_) {
+        const TPrim& p = list.prims[static_cast<size_t>(v.prim)];
+        const COLORREF c = colour[static_cast<size_t>(p.slot)];
+        if (v.detail == TDetail::Dot) {
+            Dot(view.Px((p.box[0] + p.box[2]) / 2), view.Py((p.box[1] + p.box[3]) / 2), PixelOf(c), lineWidth_);
+            continue;
+        }
+        switch (p.kind) {
+        case TPrimKind::Dot: {
+            const TPaperPoint& pt = list.points[static_cast<size_t>(p.first)];
+            Dot(view.Px(pt.x), view.Py(pt.y), PixelOf(c), lineWidth_ + 2);
+            break;
+        }
+        case TPrimKind::Polyline:
+            Polyline(&list.points[static_cast<size_t>(p.first)], static_cast<size_t>(p.count), view,
+                     PixelOf(c), p.dash);
+            break;
+        case TPrimKind::Arc:
+            scratch_.clear();
+            FlattenArc(list.arcs[static_cast<size_t>(p.first)], 0.3 / view.scale, scratch_);
+            if (!scratch_.empty()) Polyline(scratch_.data(), scratch_.size(), view, PixelOf(c), p.dash);
+            break;
+        case TPrimKind::Polygon:
+            break;                               // filled above
+        case TPrimKind::Text:
+            if (v.detail == TDetail::Bar) AddBaseline(list, p, c, view);   // too small to read
+            else texts.push_back(&v);
+            break;
+        }
+    }
+    if (texts.size() > kMaxFullTexts) {
+        const auto height = [&list](const TVisiblePrim* v) {
+            return list.texts[static_cast<size_t>(list.prims[static_cast<size_t>(v->prim)].first)].height;
+        };
+        std::nth_element(texts.begin(), texts.begin() + kMaxFullTexts, texts.end(),
+                         [&height](const TVisiblePrim* a, const TVisiblePrim* b) { return height(a) > height(b); });
+        for (auto it = texts.begin() + kMaxFullTexts; it != texts.end(); ++it) {
+            const TPrim& p = list.prims[static_cast<size_t>((*it)->prim)];
+            AddBaseline(list, p, colour[static_cast<size_t>(p.slot)], view);
+        }
+        texts.resize(kMaxFullTexts);
+    }
     for (const TVisiblePrim* v : texts) {
         const TPrim& p = list.prims[static_cast<size_t>(v->prim)];
         DrawText(list.texts[static_cast<size_t>(p.first)], colour[static_cast<size_t>(p.slot)], view, fallbackFont);

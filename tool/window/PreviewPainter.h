@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -34,17 +35,19 @@ public:
                const UnicodeString& fallbackFont);
 
 private:
-    struct TBatch {                   // lines of one colour and pattern
-        std::vector<POINT> points;
-        std::vector<DWORD> counts;
-    };
     struct TFill {                    // solids of one colour
         std::vector<POINT> points;
         std::vector<INT> counts;
     };
     void Release();
     void Dot(double x, double y, std::uint32_t pixel, int size);
-    void AddLine(TBatch& b, const std::vector<TPaperPoint>& pts, const TViewTransform& view);
+    void Plot(int x, int y, std::uint32_t pixel);
+    void Segment(TPaperPoint a, TPaperPoint b, std::uint32_t pixel, const std::vector<char>* mask,
+                 size_t* phase);
+    void Polyline(const TPaperPoint* pts, size_t n, const TViewTransform& view, std::uint32_t pixel,
+                  int dash);
+    void AddBaseline(const TDisplayList& list, const TPrim& p, COLORREF colour,
+                     const TViewTransform& view);
     void DrawText(const TPaperText& t, COLORREF colour, const TViewTransform& view,
                   const UnicodeString& fallbackFont);
     HFONT Font(const UnicodeString& face, int height, int angleTenths);
@@ -54,11 +57,12 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
     std::uint32_t* bits_ = nullptr;
     int width_ = 0, height_ = 0;
+    int lineWidth_ = 1;
 
     std::vector<TVisiblePrim> visible_;
     std::vector<TPaperPoint> scratch_;
-    std::map<std::uint64_t, TBatch> lines_;        // colour << 8 | pattern
     std::map<COLORREF, TFill> fills_;
+    std::map<std::pair<int, int>, std::vector<char>> masks_;   // dash pattern, line width
     std::map<std::tuple<UnicodeString, int, int>, HFONT> fonts_;
     std::map<UnicodeString, bool> installed_;
 };
