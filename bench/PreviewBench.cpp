@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "MyFunc.h"
 #include "Preview.h"
 #include "Svg.h"
 
+using bench::Median;
+using bench::Now;
+
 namespace {
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string Ms(double ms) {
     std::string s;

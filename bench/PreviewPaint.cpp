@@ -11,20 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "Console.h"
 #include "PreviewPainter.h"
 #include "Unit1.h"
 
+using bench::Median;
+using bench::Now;
+
 namespace {
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 constexpr int kWidth = 1200, kHeight = 800;   // a preview window on a common screen
 

@@ -66,7 +66,7 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
+        wc.lpfnWndProc = ObjectProc<CellGrid>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;
@@ -445,25 +445,6 @@ void CellGrid::Paint(HDC dc, const RECT& client) {
 }
 
 // --- Messages ---
-
-LRESULT CALLBACK CellGrid::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    CellGrid* self;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<CellGrid*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<CellGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    // An exception must not unwind through the system's code: the message gets the default
-    // handling instead (the only one the logic can raise is running out of memory).
-    try {
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
 
 LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Controls.h"
 #include "Form1View.h"
 
 namespace win {
@@ -65,7 +66,7 @@ public:
 private:
     enum class TDrag { None, Cells, Rows, Cols };
 
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK ObjectProc<CellGrid>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
                                      UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);

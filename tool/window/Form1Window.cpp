@@ -174,7 +174,7 @@ bool Form1Window::Create() {
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = win::ObjectProc<Form1Window>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));   // the window's own follow its DPI
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -509,25 +509,6 @@ void Form1Window::MakeDefault(HWND button) {
 }
 
 // --- Messages ---
-
-LRESULT CALLBACK Form1Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Form1Window* self;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    // An exception must not unwind through the system's code: the message gets the default
-    // handling instead (the only one the logic can raise is running out of memory).
-    try {
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
 
 void Form1Window::OnCommand(int id, int code) {
     if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {

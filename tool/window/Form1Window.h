@@ -53,7 +53,7 @@ public:
     void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK win::ObjectProc<Form1Window>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void CreateControls();
     // Places a control at its 96-DPI rectangle, scaled now and whenever the DPI changes.

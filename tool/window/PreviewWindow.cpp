@@ -66,7 +66,7 @@ void PreviewWindow::Open(HWND owner, HFONT font) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
+        wc.lpfnWndProc = win::ObjectProc<PreviewWindow>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -181,24 +181,6 @@ void PreviewWindow::PaintPicture(HDC dc) {
         dirty_ = false;
     }
     BitBlt(dc, a.left, a.top, w, h, canvas_.Dc(), 0, 0, SRCCOPY);
-}
-
-LRESULT CALLBACK PreviewWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    PreviewWindow* self;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<PreviewWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    // An exception must not unwind through the system's code (out of memory while painting).
-    try {
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
 }
 
 LRESULT PreviewWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {

@@ -34,7 +34,7 @@ public:
     static constexpr UINT MsgCountColour = WM_APP + 2;
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK win::ObjectProc<PreviewWindow>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Layout();
     void Fit();
