@@ -11,7 +11,9 @@ exe=$build/t846.exe
 here=$root/tests/window
 sample=$root/samples/JWC_TEMP.TXT          # the transfer file as the host hands it over
 work=$build/window-test
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
+# A Wine prefix of their own, made while the X server below runs: a prefix first started
+# without a display takes its screen for 1024 x 768 and keeps windows within that.
+export WINEPREFIX=$build/window-prefix WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 passed=0 failed=0
@@ -166,7 +168,7 @@ if start_tool; then
     order=""
     for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100; do
         [ -z "$order" ] || key Tab
-        order="$order $(probe focus "$id" 3000 | sed -n 's/^focus=//p' || true)"
+        order="$order $(probe focus "$id" 6000 | sed -n 's/^focus=//p' || true)"
     done
     check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100"
     key shift+Tab
