@@ -4,6 +4,7 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -14,6 +15,18 @@
 namespace {
 
 constexpr double kEps = 1e-10;   // tolerance of every geometric test
+
+// v rounded to a double. The 32-bit build computes in the x87 unit, which keeps intermediate
+// results more precise than a double; the geometric tests must judge the same doubles on
+// every build, or an entity just at the tolerance is written by one build and not by another.
+inline double Dbl(double v) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+    volatile double d = v;
+    return d;
+#else
+    return v;
+#endif
+}
 
 // The geometric tests judge the values as written, rounded to 15 significant digits, which are
 // the values the host (and our reader, on the next run) gets: a line whose two ends differ by just
@@ -28,9 +41,9 @@ double Written(double v) {
 
 // b - a as written.
 double WrittenGap(double a, double b) {
-    const double d = b - a;
+    const double d = Dbl(b - a);
     if (std::fabs(std::fabs(d) - kEps) > 4e-14 * std::max(std::fabs(a), std::fabs(b))) return d;
-    return Written(b) - Written(a);
+    return Dbl(Written(b) - Written(a));
 }
 
 // Two points coincide when both coordinates differ by less than the tolerance.
@@ -43,8 +56,8 @@ bool NearZero(double v) { return std::fabs(WrittenGap(0, v)) <= kEps; }
 // An inner radius that does not stay the tolerance inside the outer one (ri >= r - tolerance).
 bool RingTooThin(double r, double ri) {
     if (std::fabs(std::fabs(r - ri) - kEps) > 4e-14 * std::max(std::fabs(r), std::fabs(ri)))
-        return ri >= r - kEps;
-    return Written(ri) >= Written(r) - kEps;
+        return ri >= Dbl(r - kEps);
+    return Written(ri) >= Dbl(Written(r) - kEps);
 }
 
 // A radius (or another length) not above the tolerance, a negative one included.
