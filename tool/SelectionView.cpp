@@ -115,7 +115,7 @@ TLayerInfo TForm1::LayerInfo() const {
 // "0-5 一階平面／壁：線 20・円 2　線色 1・2 → 6"
 UnicodeString TForm1::CellInfoText(int group, int layer) {
     const int i = group * 16 + layer;
-    const TLayerInfo info = LayerInfo();
+    const TLayerInfo& info = layerInfo_;   // made once, after reading
     UnicodeString s;
     s += HexDigit[group];
     s += u'-';

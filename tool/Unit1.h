@@ -166,6 +166,7 @@ private:
     UnicodeString startStatus_;             // what the status line said after start-up
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
+    TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
     std::unique_ptr<TDisplayList> previewList_;
 
     void ShowLiveCount();                   // the status line, unless a message stands there
