@@ -4,7 +4,9 @@
 //
 //   t846previewpaint DIR [RUNS]   DIR holds JWC_TEMP.TXT and t846.dat; prints one line of the
 //                                 medians of RUNS rounds (default 5) in ms:
-//                                 "list MS palette MS first MS pan MS zoom MS edit MS"
+//                                 "list MS palette MS first MS pan MS zoom MS edit MS
+//                                 zoom-one-thread MS", the last the zoom's picture drawn with
+//                                 the geometry on one thread instead of two
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     if (dir.back() != '/' && dir.back() != '\\') dir += '\\';
 
-    std::vector<double> list, palette, first, pan, zoom, edit;
+    std::vector<double> list, palette, first, pan, zoom, edit, zoomOne;
     for (int r = 0; r < runs; ++r) {
         ConsoleView view;
         TForm1 form(view, Utf8ToStr(dir + "t846.exe"));
@@ -77,9 +79,15 @@ int main(int argc, char** argv) {
         colours = form.PreviewPalette(false);
         canvas.Paint(*l, colours, v, -1, 1, u"Tahoma");
         edit.push_back(Now() - t);
+
+        canvas.SetThreads(1);                   // the zoomed picture again on one thread
+        t = Now();
+        canvas.Paint(*l, colours, v, -1, 1, u"Tahoma");
+        zoomOne.push_back(Now() - t);
         form.Button2Click();
     }
-    std::printf("list %.1f palette %.1f first %.1f pan %.1f zoom %.1f edit %.1f\n", Median(list),
-                Median(palette), Median(first), Median(pan), Median(zoom), Median(edit));
+    std::printf("list %.1f palette %.1f first %.1f pan %.1f zoom %.1f edit %.1f zoom-one-thread %.1f\n",
+                Median(list), Median(palette), Median(first), Median(pan), Median(zoom), Median(edit),
+                Median(zoomOne));
     return 0;
 }

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <tuple>
 #include <vector>
 
 #include "Preview.h"
+#include "Raster.h"
 
 namespace win {
 
@@ -34,20 +37,13 @@ public:
                const TViewTransform& view, int highlightLayer, int lineWidth,
                const UnicodeString& fallbackFont);
 
+    // Draws the geometry on one thread when threads is 1 (the plain path), else on two.
+    void SetThreads(int threads) { threads_ = threads; }
+
 private:
-    struct TFill {                    // solids of one colour
-        std::vector<POINT> points;
-        std::vector<INT> counts;
-    };
     void Release();
-    void Dot(double x, double y, std::uint32_t pixel, int size);
-    void Plot(int x, int y, std::uint32_t pixel);
-    void Segment(TPaperPoint a, TPaperPoint b, std::uint32_t pixel, const std::vector<char>* mask,
-                 size_t* phase);
-    void Polyline(const TPaperPoint* pts, size_t n, const TViewTransform& view, std::uint32_t pixel,
-                  int dash);
-    void AddBaseline(const TDisplayList& list, const TPrim& p, COLORREF colour,
-                     const TViewTransform& view);
+    void DrawGeometry(const TDisplayList& list, const std::vector<std::uint32_t>& pixel,
+                      const TViewTransform& view, int lineWidth);
     void DrawText(const TPaperText& t, COLORREF colour, const TViewTransform& view,
                   const UnicodeString& fallbackFont);
     HFONT Font(const UnicodeString& face, int height, int angleTenths);
@@ -57,12 +53,14 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
     std::uint32_t* bits_ = nullptr;
     int width_ = 0, height_ = 0;
-    int lineWidth_ = 1;
 
+    int threads_ = std::thread::hardware_concurrency() > 1 ? 2 : 1;
     std::vector<TVisiblePrim> visible_;
-    std::vector<TPaperPoint> scratch_;
-    std::map<COLORREF, TFill> fills_;
-    std::map<std::pair<int, int>, std::vector<char>> masks_;   // dash pattern, line width
+    std::vector<std::pair<double, TVisiblePrim*>> texts_;   // drawn in their font: height, text
+    TRasterScratch scratch_[2];                   // of each thread
+    std::vector<std::uint32_t> layer_;            // the second thread's strokes
+    std::unique_ptr<TDashMasks> masks_;
+    int masksWidth_ = 0;
     std::map<std::tuple<UnicodeString, int, int>, HFONT> fonts_;
     std::map<UnicodeString, bool> installed_;
 };
