@@ -2,8 +2,9 @@
 // each step: what t846 --dir DIR does, measured from inside; the selection is counted as the
 // window counts it at start-up.
 //
-//   t846phases DIR     prints "entities N settings MS read MS count MS convert MS write MS
-//                      save MS" (the save is part of the write)
+//   t846phases DIR     prints "entities N settings MS read MS count MS live MS convert MS
+//                      write MS save MS" (live: one update of the window's live count, what
+//                      every cell edit costs; the save is part of the write)
 #include <cstdio>
 #include <string>
 
@@ -29,15 +30,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int entities = form.JG->EntN;
+    double live = TForm1::TTimings::Now();
+    TTableValues lay;
+    form.ShownValues(lay);
+    const int changed = form.Counts->Changed(lay, form.ShownOptions());
+    live = TForm1::TTimings::Now() - live;
     form.Button1Click();
     if (!form.TempWritten) {
         std::fputs("t846phases: JWC_TEMP.TXT not written\n", stderr);
         return 1;
     }
     const TForm1::TTimings& t = form.Timings;
+    if (changed != [&form] {
+            int n = 0;
+            for (int k : form.Recoloured) n += k;
+            return n;
+        }()) {
+        std::fputs("t846phases: the live count differs from what was recoloured\n", stderr);
+        return 1;
+    }
     std::string line = "entities " + StrToUtf8(IntToStrS(entities));
     for (auto [name, ms] : {std::pair{"settings", t.settings}, std::pair{"read", t.read},
-                            std::pair{"count", t.count}, std::pair{"convert", t.convert}, std::pair{"write", t.write},
+                            std::pair{"count", t.count}, std::pair{"live", live},
+                            std::pair{"convert", t.convert}, std::pair{"write", t.write},
                             std::pair{"save", t.save}}) {
         line += std::string(" ") + name + " ";
         AppendFloatS(line, RoundDigits(ms, 3, 2));

@@ -1,5 +1,6 @@
 // The preview's steps on one transfer file, timed natively: building the display list, a
-// palette (what a cell edit costs), culling for a fitted view, and the SVG text.
+// palette (what a cell edit costs), culling for a fitted view, the geometry of that view drawn
+// into a 1200 x 800 buffer on one thread, and the SVG text.
 //
 //   t846previewbench FILE [RUNS]   prints the medians of RUNS rounds (default 5) in ms
 #include <algorithm>
@@ -8,20 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "MyFunc.h"
 #include "Preview.h"
+#include "Raster.h"
 #include "Svg.h"
 
+using bench::Median;
+using bench::Now;
+
 namespace {
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string Ms(double ms) {
     std::string s;
@@ -49,7 +46,7 @@ int main(int argc, char** argv) {
     for (int g = 0; g < 16; ++g)
         for (int l = 0; l < 16; ++l) table[g][l] = 1 + (g + l) % 9;
     const TRecolourOptions options{true, true, true, true, true};
-    std::vector<double> build, palette, cull, svg;
+    std::vector<double> build, palette, cull, raster, svg;
     size_t prims = 0, visible = 0, bytes = 0;
     for (int r = 0; r < runs; ++r) {
         t = Now();
@@ -63,13 +60,26 @@ int main(int argc, char** argv) {
         VisiblePrims(list, TViewTransform::Fit(list.extent, 1600, 1000, 8), shown);
         cull.push_back(Now() - t);
         t = Now();
+        {
+            constexpr int kWidth = 1200, kHeight = 800;
+            const TViewTransform view = TViewTransform::Fit(list.extent, kWidth, kHeight, 12);
+            std::vector<TVisiblePrim> drawn;
+            VisiblePrims(list, view, drawn);
+            std::vector<std::uint32_t> pixels(list.slots.size(), 0), bits(kWidth * kHeight, 0xFFFFFF);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(colours[i].rgb);
+            TRaster band(bits.data(), kWidth, kHeight, 0, kHeight, 1);
+            TRasterScratch scratch;
+            PaintGeometry(list, drawn, pixels, view, TDashMasks(1), band, scratch);
+        }
+        raster.push_back(Now() - t);
+        t = Now();
         bytes = SvgOf(list, colours).size();
         svg.push_back(Now() - t);
         prims = list.prims.size();
         visible = shown.size();
     }
-    std::printf("entities %d primitives %zu read %s build %s palette %s cull %s (%zu shown) svg %s (%zu MB)\n",
+    std::printf("entities %d primitives %zu read %s build %s palette %s cull %s (%zu shown) raster %s svg %s (%zu MB)\n",
                 jg.EntN, prims, Ms(read).c_str(), Ms(Median(build)).c_str(), Ms(Median(palette)).c_str(),
-                Ms(Median(cull)).c_str(), visible, Ms(Median(svg)).c_str(), bytes >> 20);
+                Ms(Median(cull)).c_str(), visible, Ms(Median(raster)).c_str(), Ms(Median(svg)).c_str(), bytes >> 20);
     return 0;
 }

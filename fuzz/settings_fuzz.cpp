@@ -68,12 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(a.form.SaveDatFile());
     const std::string first = testutil::ReadBytes(dat);
     FUZZ_CHECK(first.rfind("\xEF\xBB\xBF", 0) == 0);
-    FUZZ_CHECK(CrLfLines(first).size() == 5149);
+    // The twenty tables, the preview's place when known, and the lines after the tables kept.
+    FUZZ_CHECK(CrLfLines(first).size() ==
+               5149 + (a.form.PreviewPlace.known ? 1u : 0u) + a.form.DatExtraLines.size());
 
     Run b;
     FUZZ_CHECK(b.form.OpenDatFile());
     FUZZ_CHECK(b.form.Fmx == a.form.Fmx && b.form.Fmy == a.form.Fmy && b.form.LayN == a.form.LayN);
     for (int n = 1; n <= 5; ++n) FUZZ_CHECK(b.view.options[n] == a.view.options[n]);
+    FUZZ_CHECK(b.form.PreviewPlace.known == a.form.PreviewPlace.known);
+    FUZZ_CHECK(b.form.DatExtraLines.size() == a.form.DatExtraLines.size());
     for (int t = 1; t <= 20; ++t) {
         const TLayerTable &x = a.form.LayTbl[t], &y = b.form.LayTbl[t];
         // A comment with a lone surrogate half cannot be written in UTF-8; it reads back with

@@ -3,7 +3,7 @@
 # (librsvg2-bin: ImageMagick's convert reads SVG through it, for the preview's raster test.)
 set -euo pipefail
 pkgs=(cmake g++ clang libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 locales
-      libclang-rt-14-dev mawk xvfb xdotool fonts-ipafont-gothic
+      libclang-rt-14-dev mawk xvfb xdotool xclip fonts-ipafont-gothic
       g++-mingw-w64-i686-posix imagemagick librsvg2-bin zip)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -145,6 +145,48 @@ TEST(Settings, LinesAfterTheTwentiethTableChangeNothing) {
     EXPECT_EQ(r.h.form.LayN, 20);
 }
 
+// After the tables: the preview's place, and lines a later version wrote, which a save keeps.
+TEST(Settings, PreviewPlaceAndUnknownLinesAfterTheTablesSurviveASave) {
+    struct Case { const char* line; bool known; int left, top, width, height; };
+    const Case cases[] = {
+        {"PREVIEW=10 -20 640 480", true, 10, -20, 640, 480},
+        {"PREVIEW=  10   20  640 480 ", true, 10, 20, 640, 480},
+        {"PREVIEW=10 20 0 480", false, 0, 0, 0, 0},     // no size: dropped
+        {"PREVIEW=10 20 640", false, 0, 0, 0, 0},
+        {"PREVIEW=a b c d", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SettingsLines s(1, 2, "", "00000", "3");
+        s.lines.push_back("LATER=1");
+        s.lines.push_back(c.line);
+        s.lines.push_back("");
+        Loaded r(s.Bytes());
+        const TForm1::TPlace& p = r.h.form.PreviewPlace;
+        EXPECT_EQ(p.known, c.known);
+        if (c.known) {
+            EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height}),
+                      (std::vector<int>{c.left, c.top, c.width, c.height}));
+        }
+        ASSERT_TRUE(r.h.form.SaveDatFile());
+        const auto lines = CrLfLines(ReadBytes(r.h.Dat()));
+        std::vector<std::string> tail(lines.begin() + 5149, lines.end());
+        std::vector<std::string> expected;
+        if (c.known) expected.push_back("PREVIEW=" + std::to_string(c.left) + " " + std::to_string(c.top) +
+                                        " " + std::to_string(c.width) + " " + std::to_string(c.height));
+        expected.push_back("LATER=1");
+        expected.push_back("");
+        EXPECT_EQ(tail, expected);
+    }
+    // A file of the older length gets the line once the preview has a place.
+    Loaded older(SettingsLines(1, 2, "", "00000", "3").Bytes());
+    older.h.form.PreviewPlace = {5, 6, 700, 500, true};
+    ASSERT_TRUE(older.h.form.SaveDatFile());
+    const auto lines = CrLfLines(ReadBytes(older.h.Dat()));
+    ASSERT_EQ(lines.size(), 5150u);
+    EXPECT_EQ(lines.back(), "PREVIEW=5 6 700 500");
+}
+
 TEST(Settings, BinaryGarbageGivesValuesWithinTheRulesAndNoCrash) {
     std::mt19937 rng(846);
     for (size_t size : {size_t{1} << 10, size_t{10} << 20}) {

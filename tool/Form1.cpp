@@ -73,7 +73,8 @@ void TForm1::FormShow() {
         view.SetCell(0, i + 1, HexDigit[i]);
         view.SetCell(i + 1, 0, HexDigit[i]);
     }
-    view.SetLayerInfo(LayerInfo());
+    layerInfo_ = LayerInfo();
+    view.SetLayerInfo(layerInfo_);
     view.SelectTabQuietly(LayN - 1);
     ShowTab(LayN);
 }
@@ -105,6 +106,7 @@ void TForm1::FormClose() {
         if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
         ReportWriteFailures();
     }
+    previewList_.reset();
     JG.reset();
 }
 

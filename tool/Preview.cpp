@@ -54,6 +54,9 @@ TPaperBox ArcBox(const TPaperArc& a) {
     const double tx = std::atan2(-a.r * a.he * s, a.r * c), ty = std::atan2(a.r * a.he * c, a.r * s);
     for (double t : {tx, tx + kPi, ty, ty + kPi})
         if (OnArc(a, t)) add(t);
+    // A hair wider than exact, for the last bit of rounding of the points FlattenArc makes.
+    const double hair = 1e-12 * (std::fabs(a.r) + std::fabs(a.r * a.he));
+    if (!box.Empty()) box = {box.x1 - hair, box.y1 - hair, box.x2 + hair, box.y2 + hair};
     return box;
 }
 
@@ -514,7 +517,21 @@ void FlattenArc(const TPaperArc& a, double tolerance, std::vector<TPaperPoint>& 
         const double steps = std::ceil(std::fabs(a.sweep) / step);
         n = steps > 4096 ? 4096 : std::max(1, static_cast<int>(steps));
     }
-    for (int i = 0; i <= n; ++i) out.push_back(a.At(a.start + a.sweep * i / n));
+    // The points go round by one fixed turn of (cos d, sin d) at a time, rather than by two
+    // cosines and two sines for every point; the last one is the arc's exact end.
+    const double d = a.sweep / n, cd = std::cos(d), sd = std::sin(d);
+    const double ct = std::cos(a.tilt), st = std::sin(a.tilt);
+    const double rx = a.r, ry = a.r * a.he;
+    double c = std::cos(a.start), s = std::sin(a.start);
+    out.reserve(out.size() + static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        const double u = rx * c, v = ry * s;
+        out.push_back({a.cx + u * ct - v * st, a.cy + u * st + v * ct});
+        const double next = c * cd - s * sd;
+        s = s * cd + c * sd;
+        c = next;
+    }
+    out.push_back(a.At(a.start + a.sweep));
 }
 
 // Our own patterns for the host's line types, in pixels of a one-pixel line: 2 dashed, 3 short
@@ -574,6 +591,8 @@ void VisiblePrims(const TDisplayList& list, const TViewTransform& view, std::vec
         if (x2 - x1 < 1 && y2 - y1 < 1) detail = TDetail::Dot;
         else if (p.kind == TPrimKind::Text && list.texts[static_cast<size_t>(p.first)].height * view.scale < 3)
             detail = TDetail::Bar;
-        out.push_back({static_cast<int>(i), detail});
+        // Truncated one pixel outwards, which never cuts into the box.
+        const auto pixel = [](double v) { return static_cast<std::int16_t>(std::clamp(v, -32000.0, 32000.0)); };
+        out.push_back({static_cast<int>(i), detail, p.kind, pixel(x1 - 1), pixel(y1 - 1), pixel(x2 + 1), pixel(y2 + 1)});
     }
 }

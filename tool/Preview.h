@@ -145,6 +145,10 @@ enum class TDetail : std::uint8_t {
 struct TVisiblePrim {
     int prim;
     TDetail detail;
+    TPrimKind kind;
+    // The pixels its box spans, a little widened and held within a short (a view is far
+    // smaller): what a painter weighs and clips by without going back to the primitive.
+    std::int16_t left, top, right, bottom;
 };
 
 // The primitives of list that a view shows, in drawing order, with the detail worth drawing:

@@ -78,7 +78,10 @@ void TForm1::ShowLiveCount() {
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 
-void TForm1::OptionClicked() { ShowLiveCount(); }
+void TForm1::OptionClicked() {
+    ShowLiveCount();
+    if (OnGridChanged) OnGridChanged();
+}
 
 void TForm1::CellFocused(int col, int row) {
     infoCol_ = col;
@@ -112,7 +115,7 @@ TLayerInfo TForm1::LayerInfo() const {
 // "0-5 一階平面／壁：線 20・円 2　線色 1・2 → 6"
 UnicodeString TForm1::CellInfoText(int group, int layer) {
     const int i = group * 16 + layer;
-    const TLayerInfo info = LayerInfo();
+    const TLayerInfo& info = layerInfo_;   // made once, after reading
     UnicodeString s;
     s += HexDigit[group];
     s += u'-';

@@ -18,6 +18,37 @@ void AppendLine(std::string& out, std::u16string_view s) {
     out += "\r\n";
 }
 
+constexpr char16_t PreviewKey[] = u"PREVIEW=";
+
+// "PREVIEW=<left> <top> <width> <height>": where the preview window was. A line without four
+// numbers or with a size that is not positive is dropped.
+void ReadPreviewPlace(const UnicodeString& line, TForm1::TPlace& place) {
+    std::vector<UnicodeString> parts;
+    UnicodeString part;
+    for (char16_t c : line.substr(std::size(PreviewKey) - 1) + u' ') {
+        if (c != u' ') {
+            part += c;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+            part.clear();
+        }
+    }
+    if (parts.size() != 4) return;
+    TForm1::TPlace p;
+    p.left = StrToIntDef0(parts[0]);
+    p.top = StrToIntDef0(parts[1]);
+    p.width = StrToIntDef0(parts[2]);
+    p.height = StrToIntDef0(parts[3]);
+    if (p.width <= 0 || p.height <= 0) return;
+    p.known = true;
+    place = p;
+}
+
+UnicodeString PreviewPlaceLine(const TForm1::TPlace& p) {
+    return PreviewKey + IntToStrS(p.left) + u" " + IntToStrS(p.top) + u" " + IntToStrS(p.width) +
+           u" " + IntToStrS(p.height);
+}
+
 }  // namespace
 
 int ColourRule(int v) { return (v >= 0 && v <= 9) || (v >= 101 && v <= 356) ? v : 0; }
@@ -41,7 +72,12 @@ bool TForm1::OpenDatFile() {
     std::vector<UnicodeString> lines;
     if (!LoadTextLines(DatFile, lines)) return false;
 
-    // Lines beyond the twenty tables would belong to a 21st table; they are ignored.
+    // Lines after the twenty tables: the preview's place, and lines of later versions, kept.
+    DatExtraLines.clear();
+    for (size_t i = FileLines; i < lines.size(); ++i) {
+        if (lines[i].starts_with(PreviewKey)) ReadPreviewPlace(lines[i], PreviewPlace);
+        else DatExtraLines.push_back(lines[i]);
+    }
     const int n = std::min(static_cast<int>(lines.size()), FileLines);
     for (int i = 0; i < n; ++i) {
         const UnicodeString& s = lines[i];
@@ -75,6 +111,8 @@ bool TForm1::SaveDatFile() {
         for (int g = 0; g < 16; ++g)
             for (int l = 0; l < 16; ++l) AppendLine(body, IntToStrS(ColourRule(LayTbl[t].lay[g][l])));
     }
+    if (PreviewPlace.known) AppendLine(body, PreviewPlaceLine(PreviewPlace));
+    for (const UnicodeString& line : DatExtraLines) AppendLine(body, line);
     // Replaced through a temporary file: a failed write keeps the previous settings whole.
     const bool saved = SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);
     DatWriteError = saved ? UnicodeString() : Platform::ErrorText(Platform::LastFileError());

@@ -11,6 +11,7 @@
 #include "Form1View.h"
 #include "JwwGaibu.h"
 #include "MyFunc.h"
+#include "Preview.h"
 #include "SelectionCounts.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
@@ -49,6 +50,14 @@ public:
     TLayerTable LayTbl[21];                 // tables 1-20; entry 0 is unused
     std::unique_ptr<TJGdata> JG;            // created at start-up, freed at close
     UnicodeString ExeDir;                   // program folder with a trailing separator
+
+    // Where the preview window was, for the next time it opens ("PREVIEW=" in the settings).
+    struct TPlace {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool known = false;
+    } PreviewPlace;
+    // Lines after the twenty tables that this version does not know: kept as they are.
+    std::vector<UnicodeString> DatExtraLines;
 
     // The import dialog's remembered state (kept from one import to the next within a run).
     UnicodeString JwfFileName;              // the dialog's current file name
@@ -93,6 +102,15 @@ public:
     void CellFocused(int col, int row);     // the focused or hovered grid cell changed
     void OptionClicked();                   // a check box was toggled
 
+    // --- the preview: the selection as the host draws it, in the colours the shown table gives ---
+    // The display list, made when first asked for; null when there is no drawing.
+    const TDisplayList* PreviewList();
+    // Every colour slot's colour: after the conversion with the shown table and options, or
+    // (before) as the drawing stands.
+    std::vector<TSlotColour> PreviewPalette(bool before);
+    // The layer (group * 16 + layer) of the grid's current cell, which the preview can highlight.
+    int CurrentLayer();
+
     // --- spreadsheet editing of the grid: the window forwards keys, clicks and clipboard text ---
     // Every change of the shown grid and comment (a table shown, an edit, an undo) passes
     // through one place, which calls OnGridChanged afterwards. Edits, pastes, fills, cuts,
@@ -110,6 +128,8 @@ public:
     // A command of the grid's keys or context menu. text: the clipboard's text for Paste, the
     // typed text for Fill. Returns the text for the clipboard after Copy and Cut.
     UnicodeString GridCommand(TGridCommand command, const UnicodeString& text = {});
+    // Called after every change of what OK would convert with: the shown grid (tab changes,
+    // edits, undo, Clear, import) and the options.
     std::function<void()> OnGridChanged;
 
     // --- operations ---
@@ -144,6 +164,8 @@ private:
     UnicodeString startStatus_;             // what the status line said after start-up
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
+    TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
+    std::unique_ptr<TDisplayList> previewList_;
 
     void ShowLiveCount();                   // the status line, unless a message stands there
 

@@ -2,7 +2,8 @@
 # Window tests: the real t846.exe in a real window under Xvfb and Wine (LANG=ja_JP.UTF-8),
 # driven by xdotool like a user; every wait is bounded. Each case runs in a folder of its own
 # with the program, a transfer file and a settings file, and checks the files afterwards.
-# Usage: tests/window/run.sh [BUILD_DIR]   (default build/win64; writes build/window.png)
+# Usage: tests/window/run.sh [BUILD_DIR]   (default build/win64; writes build/window.png, and
+# build/window-144.png and build/window-192.png at those DPI)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
@@ -10,7 +11,9 @@ exe=$build/t846.exe
 here=$root/tests/window
 sample=$root/samples/JWC_TEMP.TXT          # the transfer file as the host hands it over
 work=$build/window-test
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all
+# A Wine prefix of their own, made while the X server below runs: a prefix first started
+# without a display takes its screen for 1024 x 768 and keeps windows within that.
+export WINEPREFIX=$build/window-prefix WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 passed=0 failed=0
@@ -18,11 +21,14 @@ fail() { echo "FAIL: $case_name: $*" >&2; case_ok=0; }
 check() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # --- X server and Wine ---
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+xvfb_pid="" clip_pid="" hold_pids=""
+cleanup() {
+    for p in $xvfb_pid $clip_pid $hold_pids; do kill "$p" 2>/dev/null || true; done
+}
 trap cleanup EXIT
 rm -rf "$work" && mkdir -p "$work"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Large enough for the window at 2x (192 DPI).
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
@@ -37,8 +43,16 @@ printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$work/fonts.reg"
 wine regedit /S "$work/fonts.reg" >/dev/null 2>&1 || true
 
+# The screen's DPI for the programs started from now on (Wine reads it when a program starts).
+set_dpi() {
+    printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Control Panel\Desktop]' \
+        "\"LogPixels\"=dword:$(printf %08x "$1")" >"$work/dpi.reg"
+    wine regedit /S "$work/dpi.reg" >/dev/null 2>&1 || true
+}
+set_dpi 96
+
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$work/probe.exe" \
-    "$here/probe.cpp" -lcomctl32
+    "$here/probe.cpp" -lcomctl32 -lgdi32
 probe() { wine "$work/probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # --- Fixtures ---
@@ -150,13 +164,13 @@ if start_tool; then
     check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
     import -window "$win" "$root/build/window.png"
-    # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import, and round.
+    # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, preview, Clear, import, and round.
     order=""
-    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100; do
+    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100; do
         [ -z "$order" ] || key Tab
-        order="$order $(probe focus "$id" 3000 | sed -n 's/^focus=//p' || true)"
+        order="$order $(probe focus "$id" 6000 | sed -n 's/^focus=//p' || true)"
     done
-    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1003 1004 1100"
+    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100"
     key shift+Tab
     check "Shift+Tab from the tab strip" "$(probe focus 1004 3000 | sed -n 's/^focus=//p')" 1004
     key Escape
@@ -297,6 +311,191 @@ if start_tool; then
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
 fi
 end_case
+
+# The preview: opens from its button, shows the drawing, follows a cell edit, Escape in it closes
+# the preview alone, Alt+P opens it again; neither file is written.
+preview_pixels() { probe preview "$@" | sed -n 's/^pixels=//p'; }
+wait_preview() {                                     # $1: 1 open, 0 closed
+    for _ in $(seq 50); do
+        [ "$(probe preview 0 0 0 | sed -n 's/^open=//p')" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+new_case preview
+if start_tool; then
+    click 295 419                                    # プレビュー (&P)
+    if wait_preview 1; then
+        pwin=$(xdotool search --onlyvisible --name '^プレビュー' | head -n1)
+        sleep 1
+        [ -n "$pwin" ] && import -window "$pwin" "$root/build/preview.png"
+        teal=$(preview_pixels 0 128 128)             # colour 7 on screen
+        click_cell 2 1                               # group 0, layer 1: the walls
+        type_text 7
+        key Return
+        sleep 1
+        teal_after=$(preview_pixels 0 128 128)
+        [ "${teal_after:-0}" -gt $(( ${teal:-0} + 100 )) ] ||
+            fail "the preview did not follow the edit: $teal -> $teal_after pixels of colour 7"
+        eval "$(xdotool getwindowgeometry --shell "$pwin")"
+        xdotool mousemove $((X + 100)) $((Y + 100)) click 1 sleep 0.3 key Escape   # in the preview
+        sleep 0.5
+        wait_preview 0 || fail "Escape did not close the preview"
+        check "the tool after Escape in the preview" "$(probe info | sed -n 's/^tabs=//p')" 20
+        key alt+p
+        wait_preview 1 || fail "Alt+P did not open the preview"
+        click 165 419                                # キャンセル (&N): the preview goes with it
+        wait_exit
+        cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "the preview changed the transfer file"
+        cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the preview changed the settings file"
+    else
+        fail "the preview did not open"
+        kill "$pid" 2>/dev/null || true
+    fi
+fi
+end_case
+
+# Spreadsheet editing of table 1 (all 0 but group 0 layer 0 = 5): a tab-separated block from
+# the X clipboard (what a spreadsheet puts there) pasted with Ctrl+V and normalised (50 -> 0),
+# undone and redone; a range copied back to the clipboard; a value filled into a range with
+# Ctrl+Enter; a dragged range emptied with Delete; the context menu's Undo; then OK saves.
+new_case paste-undo-ok
+value() { cell_text "$1" "$2" | cut -d' ' -f1; }                   # the value without marks
+block() {                                                        # values of a range, row by row
+    local out="" r c
+    for r in $(seq "$2" "$4"); do for c in $(seq "$1" "$3"); do out="$out$(value "$c" "$r") "; done; done
+    echo "$out"
+}
+if start_tool; then
+    click_tab 0
+    printf '101\t2\t3\r\n4\t50\t6\r\n' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    clip_pid=$!
+    sleep 0.5
+    click_cell 2 3                                   # group 2, layer 1
+    key ctrl+v
+    check "pasted" "$(block 2 3 4 4)" "101 2 3 4 0 6 "
+    key ctrl+z
+    check "undone" "$(block 2 3 4 4)" "0 0 0 0 0 0 "
+    key ctrl+y
+    check "redone" "$(block 2 3 4 4)" "101 2 3 4 0 6 "
+    click_cell 2 3
+    key shift+Right shift+Down                       # the range (2,3)-(3,4)
+    key ctrl+c
+    check "copied" "$(xclip -o -selection clipboard | tr -d '\r' | tr '\t\n' ',;')" "101,2;4,0;"
+    click_cell 1 6                                   # group 5, layers 0-2: 7 with Ctrl+Enter
+    key shift+Right shift+Right
+    type_text 7
+    key ctrl+Return
+    check "filled" "$(block 1 6 4 6)" "7 7 7 0 "
+    xdotool mousemove $((ox + 34 + 101 + 41 + 20)) $((oy + 74 + 35 + 12)) mousedown 1 \
+        mousemove $((ox + 34 + 101 + 10)) $((oy + 74 + 35 + 12)) mouseup 1
+    sleep 0.3
+    key Delete                                       # dragged from (2,1) to (1,1)
+    check "deleted" "$(block 1 1 2 1)" "  "
+    # A right click outside the range selects the cell under it; the menu's Undo (U) takes the
+    # last step back: the Delete.
+    xdotool mousemove $((ox + 34 + 101 + 20)) $((oy + 74 + 35 + 25 * 5 + 12)) click 3
+    sleep 0.5
+    key u
+    check "menu undo" "$(block 1 1 2 1)" "5 0 "
+    key Return                                       # OK
+    wait_exit
+    t1() { dat_line "$dir/t846.dat" "$(value_line 1 "$1")"; }
+    check "saved paste" "$(t1 33) $(t1 34) $(t1 35) $(t1 49) $(t1 50) $(t1 51)" "101 2 3 4 0 6"
+    check "saved fill" "$(t1 80) $(t1 81) $(t1 82) $(t1 83)" "7 7 7 0"
+    check "saved group 0" "$(t1 0) $(t1 1)" "5 0"
+    same_as_console "$dir/t846.dat" --table 1
+fi
+kill "$clip_pid" 2>/dev/null || true
+end_case
+
+# A settings file held open by another program without sharing: the status line says so, OK
+# writes the transfer file and leaves the settings file as it was.
+hold() {                                          # hold FILE SHARE, until killed
+    wine "$work/probe.exe" hold "Z:$1" "$2" >"$1.held" 2>/dev/null &
+    hold_pids="$hold_pids $!"
+    for _ in $(seq 100); do grep -q held=1 "$1.held" 2>/dev/null && return 0; sleep 0.1; done
+    fail "could not hold $1"
+}
+release() { for p in $hold_pids; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; hold_pids=""; }
+new_case dat-held
+hold "$dir/t846.dat" none
+if start_tool; then
+    case $(ui_text 1107) in
+        *"t846.dat を読み込めません（変換表は保存されません）"*) ;;
+        *) fail "status line: $(ui_text 1107)" ;;
+    esac
+    key Return
+    wait_exit
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" && fail "transfer file was not written"
+fi
+release
+cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the held settings file was written over"
+end_case
+
+# Both files held (readable, not replaceable) when OK writes: one box, caption "t846", names
+# both; the transfer file stays as the host wrote it, the settings file as it was.
+new_case write-fails
+if start_tool; then
+    hold "$dir/t846.dat" read
+    hold "$dir/JWC_TEMP.TXT" read
+    key Return
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "box caption" "$(sed -n 's/^box=//p' "$dir/box.txt")" "t846"
+        check "first line" "$(sed -n 's/^text=//p' "$dir/box.txt")" "変換結果を書き込めませんでした。図面は変更されません。"
+        grep -q '^変換表を保存できませんでした。' "$dir/box.txt" || fail "the settings file is not named"
+        grep -qi 'JWC_TEMP.TXT' "$dir/box.txt" || fail "no path of the transfer file"
+        key Return
+        wait_exit
+    else
+        fail "no box"
+        kill "$pid" 2>/dev/null || true
+    fi
+fi
+release
+cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "the transfer file changed"
+cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the settings file changed"
+end_case
+
+# A saved position on no monitor: the window comes up on the screen.
+new_case off-screen
+{ printf '%s\n' -5000 -5000; tail -n +3 "$work/t846.dat.in"; } >"$dir/t846.dat"
+if start_tool; then
+    [ "$ox" -ge 0 ] && [ "$oy" -ge 0 ] && [ "$ox" -lt 2048 ] && [ "$oy" -lt 1536 ] ||
+        fail "window origin $ox,$oy is off the screen"
+    key Escape
+    wait_exit
+fi
+end_case
+
+# The window at 96, 144 and 192 DPI: the client area is the base size scaled, every text fits
+# its control, and a WM_DPICHANGED (as from moving to another monitor) rescales it. The texts
+# are checked after a change to a higher DPI only: Wine keeps the scroll bars and check boxes at
+# the screen's DPI, which is larger than a lower DPI's.
+near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
+check_size() {                                   # check_size CLIENT DPI
+    local w=${1%x*} h=${1#*x}
+    near "$w" $((677 * $2 / 96)) && near "$h" $((439 * $2 / 96)) ||
+        fail "client $1 at $2 DPI, expected $((677 * $2 / 96))x$((439 * $2 / 96))"
+}
+check_fit() { probe fit "$1" >"$dir/fit-$1.txt" || fail "clipped at $1 DPI: $(grep clipped= "$dir/fit-$1.txt" | tr '\n' ' ')"; }
+for dpi in 96 144 192; do
+    new_case "dpi-$dpi"
+    set_dpi "$dpi"
+    if start_tool; then
+        check_size "$(sed -n 's/^client=//p' "$dir/info.txt")" "$dpi"
+        check_fit "$dpi"
+        [ "$dpi" = 96 ] || import -window "$win" "$root/build/window-$dpi.png"
+        moved=$((dpi == 192 ? 96 : 192))
+        check_size "$(probe dpi "$moved" | sed -n 's/^client=//p')" "$moved"
+        [ "$moved" -lt "$dpi" ] || check_fit "$moved"
+        key Escape
+        wait_exit
+        cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "Escape changed the settings file"
+    fi
+    end_case
+done
+set_dpi 96
 
 echo "window: $passed passed, $failed failed"
 [ "$failed" = 0 ]

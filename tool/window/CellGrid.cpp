@@ -1,5 +1,6 @@
-// The grid control: cells painted into a back buffer, keyboard and mouse navigation, and an
-// in-place edit box that opens on typing, F2 or a double click and closes on Enter or Escape.
+// The grid control: cells painted into a back buffer, keyboard and mouse navigation and range
+// selection, the keys of the grid's commands, and an in-place edit box that opens on typing, F2
+// or a double click and closes on Enter or Escape.
 #include "CellGrid.h"
 
 #include <commctrl.h>
@@ -17,10 +18,6 @@ namespace win {
 namespace {
 
 const wchar_t kClassName[] = L"T846CellGrid";
-constexpr int kColPitch = CellGrid::ColWidth + CellGrid::Line;
-constexpr int kRowPitch = CellGrid::RowHeight + CellGrid::Line;
-constexpr int kHeadPitchX = CellGrid::HeaderWidth + CellGrid::Line;
-constexpr int kHeadPitchY = CellGrid::HeaderHeight + CellGrid::Line;
 constexpr COLORREF kBodyLine = RGB(192, 192, 192);
 constexpr COLORREF kQuietCell = RGB(242, 242, 242);     // no selected entity on the layer
 constexpr COLORREF kQuietText = RGB(128, 128, 128);
@@ -28,6 +25,9 @@ constexpr COLORREF kShutHatch = RGB(200, 170, 170);     // the layer cannot hold
 constexpr COLORREF kCountText = RGB(0, 70, 170);
 constexpr COLORREF kWriteMark = RGB(0, 90, 200);
 constexpr COLORREF kNeutralSwatch = RGB(160, 160, 160); // SXF colours without a screen colour
+constexpr COLORREF kRangeCell = RGB(204, 222, 246);      // selected, the grid focused
+constexpr COLORREF kRangeCellIdle = RGB(226, 232, 240);  // selected, the focus elsewhere
+constexpr COLORREF kRangeHeader = RGB(214, 226, 240);    // a header of a selected row or column
 constexpr UINT_PTR kEditSubclass = 1;
 const char16_t* const kHex = u"0123456789ABCDEF";
 
@@ -51,6 +51,8 @@ bool HoldsNone(TLayerUse use) {
     return use != TLayerUse::Unknown && use != TLayerUse::Open;
 }
 
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     SetBkColor(dc, c);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -64,7 +66,7 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
+        wc.lpfnWndProc = ObjectProc<CellGrid>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;
@@ -87,10 +89,7 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
     ImmAssociateContextEx(hwnd_, nullptr, 0);
     ImmAssociateContextEx(edit_, nullptr, 0);
 
-    LOGFONTW lf{};
-    GetObjectW(font_, sizeof lf, &lf);
-    lf.lfHeight = lf.lfHeight * 3 / 4;       // the counts: three quarters of the grid's font
-    smallFont_ = CreateFontIndirectW(&lf);
+    SetDpi(dpi_, font_);
 
     // One tool over the whole grid; its text is asked for when it shows: a header's whole name.
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
@@ -114,6 +113,26 @@ CellGrid::~CellGrid() {
     if (smallFont_) DeleteObject(smallFont_);
 }
 
+void CellGrid::SetDpi(int dpi, HFONT font) {
+    dpi_ = dpi > 0 ? dpi : 96;
+    font_ = font;
+    LOGFONTW lf{};
+    GetObjectW(font_, sizeof lf, &lf);
+    lf.lfHeight = lf.lfHeight * 3 / 4;       // the counts: three quarters of the grid's font
+    HFONT small = CreateFontIndirectW(&lf);
+    if (smallFont_) DeleteObject(smallFont_);
+    smallFont_ = small;
+    if (!hwnd_) return;
+    SetFont(edit_, font_);
+    if (editing_) {                          // the open edit box follows its cell
+        RECT r = CellRect(sel_.anchorCol, sel_.anchorRow);
+        MoveWindow(edit_, r.left + 1, r.top + 2, r.right - r.left - 2, r.bottom - r.top - 3, TRUE);
+    }
+    UpdateScrollBars();
+    ScrollTo(leftCol_, topRow_);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void CellGrid::SetInfo(const TLayerInfo& info) {
     info_ = info;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -126,10 +145,13 @@ UnicodeString CellGrid::Cell(int col, int row) const {
 
 void CellGrid::SetCell(int col, int row, const UnicodeString& s) {
     if (col < 0 || col >= Cols || row < 0 || row >= Rows) return;
-    if (editing_ && col == curCol_ && row == curRow_) EndEdit(false);
+    if (editing_ && col == sel_.anchorCol && row == sel_.anchorRow) EndEdit(false);
     cells_[row][col] = s;
-    InvalidateCell(col, row);
+    RECT r = CellRect(col, row);
+    if (r.right > r.left) InvalidateRect(hwnd_, &r, FALSE);
 }
+
+void CellGrid::SetSelection(const TGridSelection& s) { Select(ClampSelection(s)); }
 
 bool CellGrid::OwnsFocus() const {
     HWND f = GetFocus();
@@ -139,22 +161,19 @@ bool CellGrid::OwnsFocus() const {
 void CellGrid::EndEdit(bool keep) {
     if (!editing_) return;
     editing_ = false;                        // first: the focus change below must not re-enter
-    bool changed = false;
-    if (keep) {
-        UnicodeString typed = WindowText(edit_);
-        changed = typed != cells_[curRow_][curCol_];
-        cells_[curRow_][curCol_] = std::move(typed);
-    }
+    const UnicodeString typed = keep ? WindowText(edit_) : UnicodeString();
     if (GetFocus() == edit_) SetFocus(hwnd_);
     ShowWindow(edit_, SW_HIDE);
-    InvalidateCell(curCol_, curRow_);
-    if (changed && onChanged) onChanged();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    // The owner normalises the value, records it for undo and shows it through SetCell.
+    if (keep && onEdited) onEdited(sel_.anchorCol, sel_.anchorRow, typed);
 }
 
 void CellGrid::BeginEdit(const UnicodeString& text) {
     if (editing_) return;
-    MoveTo(curCol_, curRow_);                // scrolls the cell into view
-    RECT r = CellRect(curCol_, curRow_);
+    const int col = sel_.anchorCol, row = sel_.anchorRow;
+    ScrollInto(col, row);
+    RECT r = CellRect(col, row);
     editing_ = true;
     SetWindowTextW(edit_, W(text));
     SetWindowPos(edit_, HWND_TOP, r.left + 1, r.top + 2, r.right - r.left - 2,
@@ -169,33 +188,28 @@ void CellGrid::BeginEdit(const UnicodeString& text) {
 int CellGrid::VisibleCols() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp(static_cast<int>(c.right - kHeadPitchX) / kColPitch, 1, Cols - 1);
+    return std::clamp(static_cast<int>(c.right - HeadPitchX()) / ColPitch(), 1, Cols - 1);
 }
 
 int CellGrid::VisibleRows() const {
     RECT c;
     GetClientRect(hwnd_, &c);
-    return std::clamp(static_cast<int>(c.bottom - kHeadPitchY) / kRowPitch, 1, Rows - 1);
+    return std::clamp(static_cast<int>(c.bottom - HeadPitchY()) / RowPitch(), 1, Rows - 1);
 }
 
 RECT CellGrid::CellRect(int col, int row) const {
     if ((col != 0 && col < leftCol_) || (row != 0 && row < topRow_)) return RECT{0, 0, 0, 0};
-    int x = col == 0 ? 0 : kHeadPitchX + kColPitch * (col - leftCol_);
-    int y = row == 0 ? 0 : kHeadPitchY + kRowPitch * (row - topRow_);
-    return RECT{x, y, x + (col == 0 ? HeaderWidth : ColWidth),
-                y + (row == 0 ? HeaderHeight : RowHeight)};
+    int x = col == 0 ? 0 : HeadPitchX() + ColPitch() * (col - leftCol_);
+    int y = row == 0 ? 0 : HeadPitchY() + RowPitch() * (row - topRow_);
+    return RECT{x, y, x + S(col == 0 ? HeaderWidth : ColWidth),
+                y + S(row == 0 ? HeaderHeight : RowHeight)};
 }
 
 bool CellGrid::HitTest(int x, int y, int& col, int& row) const {
     if (x < 0 || y < 0) return false;
-    col = x < kHeadPitchX ? 0 : leftCol_ + (x - kHeadPitchX) / kColPitch;
-    row = y < kHeadPitchY ? 0 : topRow_ + (y - kHeadPitchY) / kRowPitch;
+    col = x < HeadPitchX() ? 0 : leftCol_ + (x - HeadPitchX()) / ColPitch();
+    row = y < HeadPitchY() ? 0 : topRow_ + (y - HeadPitchY()) / RowPitch();
     return col < Cols && row < Rows;
-}
-
-void CellGrid::InvalidateCell(int col, int row) {
-    RECT r = CellRect(col, row);
-    if (r.right > r.left) InvalidateRect(hwnd_, &r, FALSE);
 }
 
 // --- Scrolling and moving ---
@@ -248,18 +262,18 @@ void CellGrid::OnScroll(int bar, int code) {
     else ScrollTo(leftCol_, pos);
 }
 
-void CellGrid::MoveTo(int col, int row) {
-    col = std::clamp(col, 1, Cols - 1);
-    row = std::clamp(row, 1, Rows - 1);
-    if (col != curCol_ || row != curRow_) {
+void CellGrid::Select(const TGridSelection& s) {
+    if (s != sel_) {
         EndEdit(true);
-        InvalidateCell(curCol_, curRow_);
-        if (row != curRow_) InvalidateRect(hwnd_, nullptr, FALSE);   // the layer names change
-        curCol_ = col;
-        curRow_ = row;
-        InvalidateCell(curCol_, curRow_);
-        TellCell();
+        const bool moved = s.anchorCol != sel_.anchorCol || s.anchorRow != sel_.anchorRow;
+        sel_ = s;
+        InvalidateRect(hwnd_, nullptr, FALSE);   // the range, its headers and the layer names
+        if (moved) TellCell();
     }
+    ScrollInto(sel_.endCol, sel_.endRow);    // the corner that moved last
+}
+
+void CellGrid::ScrollInto(int col, int row) {
     int left = leftCol_, top = topRow_;
     if (col < left) left = col;
     if (col >= left + VisibleCols()) left = col - VisibleCols() + 1;
@@ -274,7 +288,7 @@ void CellGrid::MoveTo(int col, int row) {
 // current cell's group.
 UnicodeString CellGrid::HeaderName(int col, int row) const {
     if (col == 0 && row > 0) return info_.groupName[row - 1];
-    if (row == 0 && col > 0) return info_.layerName[(curRow_ - 1) * 16 + col - 1];
+    if (row == 0 && col > 0) return info_.layerName[(sel_.anchorRow - 1) * 16 + col - 1];
     return {};
 }
 
@@ -303,18 +317,19 @@ UnicodeString CellGrid::Caption(int col, int row) const {
 
 void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     const bool fixed = col == 0 || row == 0;
-    const bool current = !fixed && col == curCol_ && row == curRow_ && GetFocus() == hwnd_;
     RECT lineR{r.left, r.bottom, r.right + Line, r.bottom + Line};
     RECT lineB{r.right, r.top, r.right + Line, r.bottom};
     COLORREF line = fixed ? GetSysColor(COLOR_BTNSHADOW) : kBodyLine;
     Fill(dc, lineR, line);
     Fill(dc, lineB, line);
     if (!fixed) {
-        PaintBody(dc, col, row, r, current);
+        PaintBody(dc, col, row, r);
         return;
     }
-    const bool ofCurrent = (col == 0 && row == curRow_) || (row == 0 && col == curCol_);
-    Fill(dc, r, ofCurrent ? RGB(214, 226, 240) : GetSysColor(COLOR_BTNFACE));
+    // The headers of the selected rows and columns stand out, as in a spreadsheet.
+    const bool ofRange = (col == 0 && row >= sel_.Top() && row <= sel_.Bottom()) ||
+                         (row == 0 && col >= sel_.Left() && col <= sel_.Right());
+    Fill(dc, r, ofRange ? kRangeHeader : GetSysColor(COLOR_BTNFACE));
     RECT e = r;
     DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -324,15 +339,15 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     const UnicodeString name = HeaderName(col, row);
     const UINT cut = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
     if (col == 0) {                          // "0 一階平面" on one line
-        RECT d{r.left + 4, r.top, r.left + 16, r.bottom};
+        RECT d{r.left + S(4), r.top, r.left + S(16), r.bottom};
         DrawTextW(dc, W(digit), 1, &d, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        RECT n{r.left + 16, r.top, r.right - 2, r.bottom};
+        RECT n{r.left + S(16), r.top, r.right - S(2), r.bottom};
         DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_LEFT | DT_VCENTER | cut);
     } else {                                 // the digit above the layer's name
         const int half = (r.top + r.bottom) / 2;
-        RECT d{r.left, r.top + 1, r.right, half};
+        RECT d{r.left, r.top + S(1), r.right, half};
         DrawTextW(dc, W(digit), 1, &d, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        RECT n{r.left + 2, half, r.right - 2, r.bottom - 1};
+        RECT n{r.left + S(2), half, r.right - S(2), r.bottom - S(1)};
         DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_CENTER | DT_VCENTER | cut);
     }
     SetBkMode(dc, OPAQUE);
@@ -340,31 +355,39 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
 
 // A body cell: its value beside a swatch of that colour, the number of selected entities on its
 // layer in the top right corner; quieter without entities, hatched where the layer cannot hold
-// a selection, framed for the layer the host writes to.
-void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r, bool current) {
+// a selection, framed for the layer the host writes to. Cells of the range are tinted; the
+// current cell has a dark frame while the grid has the focus.
+void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r) {
     const int layer = (row - 1) * 16 + col - 1;
     const int count = info_.count[layer];
-    Fill(dc, r, current ? GetSysColor(COLOR_HIGHLIGHT) : count > 0 ? GetSysColor(COLOR_WINDOW)
-                                                                   : kQuietCell);
-    if (HoldsNone(info_.use[layer]) && !current) {
+    const bool focused = OwnsFocus();
+    const bool current = col == sel_.anchorCol && row == sel_.anchorRow;
+    const bool inRange = sel_.Contains(col, row) && (!current || sel_.Cols() * sel_.Rows() > 1);
+    const COLORREF back = inRange ? (focused ? kRangeCell : kRangeCellIdle)
+                                  : count > 0 ? GetSysColor(COLOR_WINDOW) : kQuietCell;
+    Fill(dc, r, back);
+    if (HoldsNone(info_.use[layer])) {
         HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kShutHatch);
-        SetBkColor(dc, kQuietCell);
+        SetBkColor(dc, inRange ? back : kQuietCell);
         FillRect(dc, &r, hatch);
         DeleteObject(hatch);
     }
-    if (layer == info_.writeLayer) {
-        HBRUSH b = CreateSolidBrush(kWriteMark);
+    auto frame = [&](COLORREF c) {           // two pixels (more at a higher DPI) inside the cell
+        HBRUSH b = CreateSolidBrush(c);
         RECT f = r;
-        FrameRect(dc, &f, b);
-        InflateRect(&f, -1, -1);
-        FrameRect(dc, &f, b);
+        for (int i = 0; i < S(2); ++i) {
+            FrameRect(dc, &f, b);
+            InflateRect(&f, -1, -1);
+        }
         DeleteObject(b);
-    }
+    };
+    if (layer == info_.writeLayer) frame(kWriteMark);
+    if (current && focused) frame(GetSysColor(COLOR_WINDOWTEXT));
 
     const UnicodeString& s = cells_[row][col];
     const int v = ColourRule(StrToIntDef0(s));
     if (v > 0) {                             // the swatch, left, in the colour's screen colour
-        RECT sw{r.left + 4, r.bottom - 14, r.left + 14, r.bottom - 4};
+        RECT sw{r.left + S(4), r.bottom - S(14), r.left + S(14), r.bottom - S(4)};
         const int rgb = ColourDisp(v);
         Fill(dc, sw, HasColourDisp(v) ? RGB(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF)
                                       : kNeutralSwatch);
@@ -373,16 +396,15 @@ void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r, bool current) 
         DeleteObject(edge);
     }
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, current ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                             : count > 0 ? GetSysColor(COLOR_WINDOWTEXT) : kQuietText);
-    RECT t{r.left + 15, r.top + 6, r.right - 2, r.bottom};
+    SetTextColor(dc, count > 0 ? GetSysColor(COLOR_WINDOWTEXT) : kQuietText);
+    RECT t{r.left + S(15), r.top + S(6), r.right - S(2), r.bottom};
     DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (count > 0) {
         HGDIOBJ old = SelectObject(dc, smallFont_ ? smallFont_ : font_);
-        if (!current) SetTextColor(dc, kCountText);
+        SetTextColor(dc, kCountText);
         const UnicodeString n = ShortCount(count);
-        RECT c{r.left + 2, r.top, r.right - 3, r.top + 11};
+        RECT c{r.left + S(2), r.top, r.right - S(3), r.top + S(11)};
         DrawTextW(dc, W(n), static_cast<int>(n.size()), &c, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, old);
     }
@@ -400,7 +422,7 @@ void CellGrid::Hover(int col, int row) {
 void CellGrid::TellCell() {
     if (!onCellInfo) return;
     if (hoverCol_ > 0 && hoverRow_ > 0) onCellInfo(hoverCol_, hoverRow_);
-    else onCellInfo(curCol_, curRow_);
+    else onCellInfo(sel_.anchorCol, sel_.anchorRow);
 }
 
 void CellGrid::Paint(HDC dc, const RECT& client) {
@@ -423,25 +445,6 @@ void CellGrid::Paint(HDC dc, const RECT& client) {
 }
 
 // --- Messages ---
-
-LRESULT CALLBACK CellGrid::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    CellGrid* self;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<CellGrid*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<CellGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    // An exception must not unwind through the system's code: the message gets the default
-    // handling instead (the only one the logic can raise is running out of memory).
-    try {
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
 
 LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -471,10 +474,10 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SETFOCUS:
         TellCell();
-        InvalidateCell(curCol_, curRow_);
+        InvalidateRect(hwnd_, nullptr, FALSE);   // the range's tint and the focus frame
         return 0;
     case WM_KILLFOCUS:
-        InvalidateCell(curCol_, curRow_);
+        InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     case WM_HSCROLL:
         OnScroll(SB_HORZ, LOWORD(wp));
@@ -498,6 +501,7 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_MOUSEMOVE: {
+        if (drag_ != TDrag::None) OnDrag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd_, 0};
         TrackMouseEvent(&tme);
         int col, row;
@@ -523,35 +527,43 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowTextW(hwnd_, W(Caption(static_cast<int>(wp), static_cast<int>(lp))));
         return 1;
     case WM_LBUTTONDOWN:
+        OnButtonDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), false, (wp & MK_SHIFT) != 0);
+        return 0;
     case WM_LBUTTONDBLCLK: {
-        SetFocus(hwnd_);                     // closes an open edit, keeping its text
+        SetFocus(hwnd_);
         int col, row;
         if (HitTest(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), col, row) && col > 0 && row > 0) {
-            MoveTo(col, row);
-            if (msg == WM_LBUTTONDBLCLK) BeginEdit(cells_[curRow_][curCol_]);
+            Select(SelectCell(col, row));
+            BeginEdit(cells_[row][col]);
         }
         return 0;
     }
-    case WM_KEYDOWN: {
-        bool ctrl = GetKeyState(VK_CONTROL) < 0;
-        switch (wp) {
-        case VK_LEFT: MoveTo(curCol_ - 1, curRow_); return 0;
-        case VK_RIGHT: MoveTo(curCol_ + 1, curRow_); return 0;
-        case VK_UP: MoveTo(curCol_, curRow_ - 1); return 0;
-        case VK_DOWN: MoveTo(curCol_, curRow_ + 1); return 0;
-        case VK_PRIOR: MoveTo(curCol_, curRow_ - VisibleRows()); return 0;
-        case VK_NEXT: MoveTo(curCol_, curRow_ + VisibleRows()); return 0;
-        case VK_HOME: MoveTo(1, ctrl ? 1 : curRow_); return 0;
-        case VK_END: MoveTo(Cols - 1, ctrl ? Rows - 1 : curRow_); return 0;
-        case VK_F2: BeginEdit(cells_[curRow_][curCol_]); return 0;
+    case WM_LBUTTONUP:
+        if (drag_ != TDrag::None) ReleaseCapture();   // WM_CAPTURECHANGED ends the drag
+        return 0;
+    case WM_CAPTURECHANGED:
+        drag_ = TDrag::None;
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnButtonDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), true, false);
+        return 0;
+    case WM_CONTEXTMENU:                     // right button released, Shift+F10, the menu key
+        ContextMenuAt(lp);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_F10 && KeyDown(VK_SHIFT)) {
+            ContextMenuAt(-1);
+            return 0;
         }
         break;
-    }
+    case WM_KEYDOWN:
+        if (OnKey(wp)) return 0;
+        break;
     case WM_CHAR:
         if (editing_) return SendMessageW(edit_, WM_CHAR, wp, lp);   // typed ahead of the edit box
         if (wp == VK_BACK) {
             BeginEdit(u"");
-        } else if (wp >= 0x20 && wp != 0x7F) {
+        } else if (wp >= 0x20 && wp != 0x7F) {   // control characters (Ctrl+C, ...) are commands
             BeginEdit(u"");                   // typing overwrites the cell
             SendMessageW(edit_, WM_CHAR, wp, lp);
         }
@@ -561,6 +573,81 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// Arrows, Page Up/Down, Home and End move the current cell, with Shift the range's end (Ctrl:
+// to the grid's edge); F2 edits the current cell; the menu key opens the context menu; the
+// shortcuts of the grid's commands go to the owner.
+bool CellGrid::OnKey(WPARAM key) {
+    const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT);
+    const int step = ctrl ? GridLast : 1;    // Ctrl+arrow runs to the edge
+    const int col = shift ? sel_.endCol : sel_.anchorCol, row = shift ? sel_.endRow : sel_.anchorRow;
+    switch (key) {
+    case VK_LEFT: Select(MoveBy(sel_, -step, 0, shift)); return true;
+    case VK_RIGHT: Select(MoveBy(sel_, step, 0, shift)); return true;
+    case VK_UP: Select(MoveBy(sel_, 0, -step, shift)); return true;
+    case VK_DOWN: Select(MoveBy(sel_, 0, step, shift)); return true;
+    case VK_PRIOR: Select(MoveBy(sel_, 0, -VisibleRows(), shift)); return true;
+    case VK_NEXT: Select(MoveBy(sel_, 0, VisibleRows(), shift)); return true;
+    case VK_HOME: Select(MoveBy(sel_, 1 - col, ctrl ? 1 - row : 0, shift)); return true;
+    case VK_END: Select(MoveBy(sel_, GridLast - col, ctrl ? GridLast - row : 0, shift)); return true;
+    case VK_F2: BeginEdit(cells_[sel_.anchorRow][sel_.anchorCol]); return true;
+    case VK_APPS: ContextMenuAt(-1); return true;
+    }
+    const TGridCommand command = GridShortcut(static_cast<unsigned>(key), ctrl, shift);
+    if (command == TGridCommand::None) return false;
+    // Ctrl+Enter outside an edit fills the range with the current cell's value.
+    if (onCommand) onCommand(command, cells_[sel_.anchorRow][sel_.anchorCol]);
+    return true;
+}
+
+// A left click selects a cell, a header's row or column, or (the corner) everything; with Shift
+// the range grows to there, and holding the button drags the range. A right click outside the
+// range selects the cell under it first, as the menu acts on the range.
+void CellGrid::OnButtonDown(int x, int y, bool right, bool extend) {
+    SetFocus(hwnd_);                         // closes an open edit, keeping its text
+    int col, row;
+    if (!HitTest(x, y, col, row)) return;
+    if (right) {
+        const bool inRange = col == 0 ? row >= sel_.Top() && row <= sel_.Bottom() && sel_.Cols() == GridLast
+                           : row == 0 ? col >= sel_.Left() && col <= sel_.Right() && sel_.Rows() == GridLast
+                                      : sel_.Contains(col, row);
+        if (!inRange && (col > 0 || row > 0)) Select(ClickAt(sel_, col, row, false));
+        return;
+    }
+    Select(ClickAt(sel_, col, row, extend));
+    if (col == 0 && row == 0) return;
+    drag_ = col == 0 ? TDrag::Rows : row == 0 ? TDrag::Cols : TDrag::Cells;
+    SetCapture(hwnd_);
+}
+
+// Dragging: the range's end follows the mouse, one cell beyond the visible ones at most, so
+// that the grid scrolls a step at a time when the mouse leaves it.
+void CellGrid::OnDrag(int x, int y) {
+    auto index = [](int pos, int head, int pitch, int first, int visible) {
+        const int i = pos < head ? first - 1 : first + (pos - head) / pitch;
+        return std::clamp(i, first - 1, first + visible);
+    };
+    int col = index(x, HeadPitchX(), ColPitch(), leftCol_, VisibleCols());
+    int row = index(y, HeadPitchY(), RowPitch(), topRow_, VisibleRows());
+    if (col < GridFirst) col = -1;           // beyond the body, not the header: clamped
+    if (row < GridFirst) row = -1;
+    if (drag_ == TDrag::Rows) col = 0;
+    if (drag_ == TDrag::Cols) row = 0;
+    Select(ClickAt(sel_, col, row, true));
+}
+
+// lp: the mouse's screen position, or -1 from the keyboard: then under the current cell.
+void CellGrid::ContextMenuAt(LPARAM lp) {
+    if (!onContextMenu) return;
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (lp == -1) {
+        ScrollInto(sel_.anchorCol, sel_.anchorRow);
+        RECT r = CellRect(sel_.anchorCol, sel_.anchorRow);
+        p = POINT{(r.left + r.right) / 2, r.bottom};
+        ClientToScreen(hwnd_, &p);
+    }
+    onContextMenu(p);
 }
 
 LRESULT CALLBACK CellGrid::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
@@ -580,14 +667,22 @@ LRESULT CellGrid::HandleEditKey(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_KEYDOWN:
         switch (wp) {
-        case VK_RETURN: EndEdit(true); return 0;
+        case VK_RETURN:
+            if (KeyDown(VK_CONTROL)) {       // Ctrl+Enter: the typed text fills the range
+                const UnicodeString typed = WindowText(edit_);
+                EndEdit(false);
+                if (onCommand) onCommand(TGridCommand::Fill, typed);
+            } else {
+                EndEdit(true);
+            }
+            return 0;
         case VK_ESCAPE: EndEdit(false); return 0;
-        case VK_UP: EndEdit(true); MoveTo(curCol_, curRow_ - 1); return 0;
-        case VK_DOWN: EndEdit(true); MoveTo(curCol_, curRow_ + 1); return 0;
+        case VK_UP: EndEdit(true); Select(MoveBy(sel_, 0, -1, false)); return 0;
+        case VK_DOWN: EndEdit(true); Select(MoveBy(sel_, 0, 1, false)); return 0;
         }
         break;
     case WM_CHAR:
-        if (wp == '\r' || wp == 0x1B) return 0;   // no beep for the keys handled above
+        if (wp == '\r' || wp == '\n' || wp == 0x1B) return 0;   // no beep for the keys above
         break;
     case WM_KILLFOCUS: {
         LRESULT r = DefSubclassProc(edit, msg, wp, lp);

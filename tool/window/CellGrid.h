@@ -1,7 +1,7 @@
 // A small editable text grid, the one control Win32 lacks: 17 x 17 painted cells with a fixed
-// header row and column, scroll bars, and one in-place edit box for the body cells. Headers show
-// layer group and layer names; body cells a swatch of their colour and how many selected
-// entities lie on their layer.
+// header row and column, scroll bars, a range selection and one in-place edit box for the body
+// cells. Headers show layer group and layer names; body cells a swatch of their colour and how
+// many selected entities lie on their layer.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Controls.h"
 #include "Form1View.h"
 
 namespace win {
@@ -18,6 +19,7 @@ class CellGrid {
 public:
     static constexpr int Cols = 17;
     static constexpr int Rows = 17;
+    // Metrics at 96 DPI; the grid scales them by its DPI (SetDpi).
     static constexpr int HeaderWidth = 100;  // the header column: group digit and name
     static constexpr int ColWidth = 40;      // every body column
     static constexpr int HeaderHeight = 34;  // the header row: layer digit above its name
@@ -31,33 +33,58 @@ public:
     ~CellGrid();
     HWND Handle() const { return hwnd_; }
 
+    // The font of the cells and the DPI the metrics scale to (96 = the base size); the grid
+    // keeps using font, which the caller owns, and makes its own smaller one for the counts.
+    void SetDpi(int dpi, HFONT font);
+
     UnicodeString Cell(int col, int row) const;
     void SetCell(int col, int row, const UnicodeString& s);
     void SetInfo(const TLayerInfo& info);
 
-    // Called when the user has changed a value, and when the cell to tell about changes (the
-    // hovered cell, else the current one).
-    std::function<void()> onChanged;
+    // The selected range; its anchor is the current cell, the one typing goes to.
+    TGridSelection Selection() const { return sel_; }
+    void SetSelection(const TGridSelection& s);
+
+    // A typed value was committed (Enter, another cell, the focus elsewhere); the owner decides
+    // what the cell then shows.
+    std::function<void(int col, int row, const UnicodeString& text)> onEdited;
+    // A key of a grid command (copy, paste, undo, ...); text: the typed text for Fill.
+    std::function<void(TGridCommand command, const UnicodeString& text)> onCommand;
+    // The context menu is asked for at a point on the screen (mouse or keyboard).
+    std::function<void(POINT screen)> onContextMenu;
+    // The cell to tell about changes (the hovered cell, else the current one).
     std::function<void(int col, int row)> onCellInfo;
 
     bool Editing() const { return editing_; }
     bool OwnsFocus() const;                  // the grid or its edit box has the focus
-    void EndEdit(bool keep);                 // keep: store the typed text; else undo the edit
+    void EndEdit(bool keep);                 // keep: commit the typed text; else drop it
 
     // Where the first visible body cell lies, for scripted tests and hit tests.
     int TopRow() const { return topRow_; }
     int LeftCol() const { return leftCol_; }
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    enum class TDrag { None, Cells, Rows, Cols };
+
+    friend LRESULT CALLBACK ObjectProc<CellGrid>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
                                      UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleEditKey(HWND edit, UINT msg, WPARAM wp, LPARAM lp);
+    bool OnKey(WPARAM key);                  // true when the key was used
+    void OnButtonDown(int x, int y, bool right, bool extend);
+    void OnDrag(int x, int y);
+    void ContextMenuAt(LPARAM lp);
+
+    int S(int v) const { return MulDiv(v, dpi_, 96); }
+    int ColPitch() const { return S(ColWidth) + Line; }
+    int RowPitch() const { return S(RowHeight) + Line; }
+    int HeadPitchX() const { return S(HeaderWidth) + Line; }
+    int HeadPitchY() const { return S(HeaderHeight) + Line; }
 
     void Paint(HDC dc, const RECT& client);
     void PaintCell(HDC dc, int col, int row, RECT r);
-    void PaintBody(HDC dc, int col, int row, const RECT& r, bool current);
+    void PaintBody(HDC dc, int col, int row, const RECT& r);
     UnicodeString Caption(int col, int row) const;   // what the cell shows, as text
     UnicodeString HeaderName(int col, int row) const;
     void Hover(int col, int row);
@@ -69,22 +96,24 @@ private:
     void ScrollTo(int leftCol, int topRow);
     void UpdateScrollBars();
     void OnScroll(int bar, int code);
-    void MoveTo(int col, int row);           // make (col, row) current and visible
+    void Select(const TGridSelection& s);    // the new range, its moving corner made visible
+    void ScrollInto(int col, int row);       // scrolls as little as shows the cell whole
     void BeginEdit(const UnicodeString& text);
-    void InvalidateCell(int col, int row);
 
     HWND hwnd_ = nullptr;
     HWND edit_ = nullptr;
     HWND tip_ = nullptr;
     HFONT font_ = nullptr;
     HFONT smallFont_ = nullptr;              // the counts in the cells' corners
+    int dpi_ = 96;
     std::array<std::array<UnicodeString, Cols>, Rows> cells_{};   // [row][col]
     TLayerInfo info_;
     int hoverCol_ = -1, hoverRow_ = -1;
     UnicodeString tipText_;
-    int curCol_ = 1, curRow_ = 1;
+    TGridSelection sel_;
     int leftCol_ = 1, topRow_ = 1;
     bool editing_ = false;
+    TDrag drag_ = TDrag::None;
     int wheelRest_ = 0;
 };
 

@@ -35,6 +35,29 @@ inline HWND CreateChild(HWND parent, const wchar_t* cls, const UnicodeString& te
                            GetModuleHandleW(nullptr), nullptr);
 }
 
+// The window procedure of a window that is one C++ object: `this` comes with WM_NCCREATE (the
+// creation parameter) and is kept with the window; every message then goes to the object's
+// Handle. T grants it access (friend) to its hwnd_ and Handle. An exception must not unwind
+// through the system's code: the message gets the default handling instead (the only one the
+// logic can raise is running out of memory).
+template <typename T>
+LRESULT CALLBACK ObjectProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    T* self;
+    if (msg == WM_NCCREATE) {
+        self = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        return self->Handle(msg, wp, lp);
+    } catch (...) {
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
 // left, top, width, height -> RECT
 inline RECT Box(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};
@@ -136,10 +159,8 @@ struct TabControl {
         int n = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
         SendMessageW(hwnd, TCM_INSERTITEMW, n, reinterpret_cast<LPARAM>(&item));
     }
-    void SetTabWidth(int width) const {
-        RECT r{};
-        SendMessageW(hwnd, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, r.bottom - r.top));
+    void SetItemSize(int width, int height) const {         // every tab (TCS_FIXEDWIDTH)
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(width, height));
     }
     int Selected() const {
         return static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));

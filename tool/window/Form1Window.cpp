@@ -1,12 +1,17 @@
-// The main window: layout of the controls in fixed pixels, colours and fonts, the view
-// operations and the forwarding of clicks, tab changes and closing to TForm1.
+// The main window: layout of the controls from 96-DPI pixels scaled to the window's DPI,
+// colours and fonts, the view operations, the grid's commands with the clipboard and its context
+// menu, and the forwarding of clicks, tab changes and closing to TForm1.
 #include "Form1Window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "Clipboard.h"
+#include "Dpi.h"
 
 using win::Box;
 using win::W;
@@ -15,7 +20,8 @@ namespace {
 
 const wchar_t kClassName[] = L"T846Form1";
 const char16_t kCaption[] = u"t846－レイヤ→線色変換";
-// Wider than the bare table needs: names in the headers, and the focused cell's line.
+// The client size at 96 DPI, scaled to the window's DPI. Wider than the bare table needs: names
+// in the headers, and the focused cell's line.
 constexpr int kClientWidth = 677;
 constexpr int kClientHeight = 439;
 constexpr COLORREF kPanelColour = RGB(192, 220, 192);
@@ -27,6 +33,7 @@ enum : int {
     IdButton2 = IDCANCEL,
     IdButton3 = 1003,
     IdButton4 = 1004,
+    IdButton5 = 1005,                        // the preview
     IdTab = 1100,
     IdEdit1 = 1101,
     IdGrid = 1102,
@@ -38,6 +45,8 @@ enum : int {
     IdCellInfo = 1108,
     IdCheck1 = 1111,                         // ... IdCheck1 + 4
 };
+
+constexpr UINT MsgPreviewClosed = WM_APP + 20;
 
 // Panel1 fills the window above Panel2, the button bar along the bottom edge; both are drawn
 // as raised bevels on the window's own background, the controls sit on the window directly.
@@ -89,11 +98,14 @@ const TCheckDef kChecks[5] = {
 };
 constexpr int kChecksTop = 360;
 constexpr int kTabWidth = 481, kTabHeight = 328;
+constexpr int kTabItemWidth = 26, kTabItemHeight = 20;
 constexpr int kMemoLeft = kTabLeft + kTabWidth + 6;
+constexpr int kFontHeight = 13;              // pixels at 96 DPI
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-HFONT MakeFont(const wchar_t* face, BYTE charset) {
+HFONT MakeFont(const wchar_t* face, BYTE charset, int height) {
     LOGFONTW lf{};
-    lf.lfHeight = -13;                       // 13 px characters; no scaling with the DPI
+    lf.lfHeight = -height;                   // character height in pixels
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = charset;
     lf.lfQuality = DEFAULT_QUALITY;
@@ -119,10 +131,28 @@ bool FontInstalled(const wchar_t* face, BYTE charset) {
 
 // "ＭＳ ゴシック" in the Shift-JIS character set; its English name where only that is known;
 // else nothing, and the buttons keep the window's font.
-HFONT MakeButtonFont() {
+HFONT MakeButtonFont(int height) {
     for (const wchar_t* face : {L"ＭＳ ゴシック", L"MS Gothic"})
-        if (FontInstalled(face, SHIFTJIS_CHARSET)) return MakeFont(face, SHIFTJIS_CHARSET);
+        if (FontInstalled(face, SHIFTJIS_CHARSET)) return MakeFont(face, SHIFTJIS_CHARSET, height);
     return nullptr;
+}
+
+// The program's icon at a size; LoadImage picks the nearest picture of the icon file.
+HICON LoadIconSized(int size) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                         IMAGE_ICON, size, size, 0));
+}
+
+// A window's top-left corner that lies on no monitor (a monitor since removed, or the settings
+// of another screen) moves into the nearest monitor's work area, the whole window if it fits.
+POINT OnSomeMonitor(POINT p, int width, int height) {
+    if (MonitorFromPoint(p, MONITOR_DEFAULTTONULL)) return p;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &mi)) return p;
+    const RECT& w = mi.rcWork;
+    return POINT{std::clamp(p.x, w.left, std::max(w.left, w.right - width)),
+                 std::clamp(p.y, w.top, std::max(w.top, w.bottom - height))};
 }
 
 }  // namespace
@@ -132,6 +162,8 @@ Form1Window::Form1Window(const UnicodeString& programPath) : form_(*this, progra
 Form1Window::~Form1Window() {
     if (font_) DeleteObject(font_);
     if (buttonFont_) DeleteObject(buttonFont_);
+    if (iconBig_) DestroyIcon(iconBig_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
     if (panelBrush_) DeleteObject(panelBrush_);
     if (memoBrush_) DeleteObject(memoBrush_);
 }
@@ -139,73 +171,146 @@ Form1Window::~Form1Window() {
 bool Form1Window::Create() {
     panelBrush_ = CreateSolidBrush(kPanelColour);
     memoBrush_ = CreateSolidBrush(kMemoColour);
-    font_ = MakeFont(L"Tahoma", DEFAULT_CHARSET);
-    buttonFont_ = MakeButtonFont();
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = win::ObjectProc<Form1Window>;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));   // the window's own follow its DPI
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = panelBrush_;
     wc.lpszClassName = kClassName;
     if (!RegisterClassExW(&wc)) return false;
 
-    // Fixed border, system menu and minimise only; the client area has the exact size.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT r{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), style, CW_USEDEFAULT, CW_USEDEFAULT,
+    // Fixed border, system menu and minimise only; the client area has the exact size, at the
+    // screen's DPI for a start (WM_CREATE lays out at the window's own).
+    dpi_ = win::SystemDpi();
+    const RECT r = win::WindowRectForClient(Scale(kClientWidth), Scale(kClientHeight), kStyle, 0, dpi_);
+    hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                             wc.hInstance, this);
     return hwnd_ != nullptr;
 }
 
+void Form1Window::Place(HWND control, RECT base) { placements_.push_back({control, base}); }
+
 void Form1Window::CreateControls() {
+    const RECT none{};
     // The tab control's children are made first: later siblings lie below earlier ones, and
     // the tab control (WS_CLIPSIBLINGS) must stay behind what it holds.
-    label1_.Create(hwnd_, IdLabel1, u"コメント", InTab(4, 28, 42, 16));
-    edit1_.Create(hwnd_, IdEdit1, InTab(64, 24, kTabWidth - 72, 24));
-    labelL1_.Create(hwnd_, IdLabelL1, u"", InTab(130, 48, 0, 0));
-    labelL2_.Create(hwnd_, IdLabelL2, u"", InTab(8, 96, 0, 0));
+    label1_.Create(hwnd_, IdLabel1, u"コメント", none);
+    edit1_.Create(hwnd_, IdEdit1, none);
+    labelL1_.Create(hwnd_, IdLabelL1, u"", none);
+    labelL2_.Create(hwnd_, IdLabelL2, u"", none);
     label1_.autoSize = labelL1_.autoSize = labelL2_.autoSize = true;
-    grid_.Create(hwnd_, IdGrid, InTab(24, 64, kTabWidth - 32, kTabHeight - 72), font_);
-    grid_.onChanged = [this] { form_.OptionClicked(); };
-    grid_.onCellInfo = [this](int col, int row) { form_.CellFocused(col, row); };
-    tab_.Create(hwnd_, IdTab, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
+    grid_.Create(hwnd_, IdGrid, none, nullptr);
+    grid_.onEdited = [this](int col, int row, const UnicodeString& text) {
+        form_.CellEdited(col, row, text);
+    };
+    grid_.onCommand = [this](TGridCommand command, const UnicodeString& text) {
+        RunGridCommand(command, text);
+    };
+    grid_.onContextMenu = [this](POINT p) { ShowGridMenu(p); };
+    grid_.onCellInfo = [this](int col, int row) {
+        form_.CellFocused(col, row);
+        preview_.CurrentCellMoved();
+    };
+    form_.OnGridChanged = [this] { preview_.Refresh(); };
+    // The keys come back to where they were once the preview has gone altogether.
+    preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
+    tab_.Create(hwnd_, IdTab, none);
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
     SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    memo1_.Create(hwnd_, IdMemo1, kMemoText,
-                  Box(kMemoLeft, 8, kClientWidth - 4 - kMemoLeft, kChecksTop + 10));
-    cellInfo_.Create(hwnd_, IdCellInfo, u"", Box(kTabLeft, kTabTop + kTabHeight + 4, kTabWidth, 16),
-                     SS_LEFT | SS_ENDELLIPSIS);
+    memo1_.Create(hwnd_, IdMemo1, kMemoText, none);
+    cellInfo_.Create(hwnd_, IdCellInfo, u"", none, SS_LEFT | SS_ENDELLIPSIS);
+    for (int i = 0; i < 5; ++i) checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption, none);
+    labelM_.Create(hwnd_, IdLabelM, u"", none, SS_CENTER);
+
+    button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", none, true);
+    button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", none, false);
+    button5_.Create(hwnd_, IdButton5, u"プレビュー (&P)", none, false);
+    button3_.Create(hwnd_, IdButton3, u"内容クリア", none, false);
+    button4_.Create(hwnd_, IdButton4, u"JWF読込み", none, false);
+
+    // Where everything lies at 96 DPI; the labels that fit their text keep only their corner.
+    Place(label1_.hwnd, InTab(4, 28, 42, 16));
+    Place(edit1_.hwnd, InTab(64, 24, kTabWidth - 72, 24));
+    Place(labelL1_.hwnd, InTab(130, 48, 0, 0));
+    Place(labelL2_.hwnd, InTab(8, 96, 0, 0));
+    Place(grid_.Handle(), InTab(24, 64, kTabWidth - 32, kTabHeight - 72));
+    Place(tab_.hwnd, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
+    Place(memo1_.hwnd, Box(kMemoLeft, 8, kClientWidth - 4 - kMemoLeft, kChecksTop + 10));
+    Place(cellInfo_.hwnd, Box(kTabLeft, kTabTop + kTabHeight + 4, kTabWidth, 16));
     for (int i = 0; i < 5; ++i)
-        checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption,
-                          Box(kChecks[i].left, kChecksTop, kChecks[i].width, 17));
-    labelM_.Create(hwnd_, IdLabelM, u"",
-                   Box(kPanel1.left + 1, kPanel1.bottom - 17, kClientWidth - 2, 16), SS_CENTER);
+        Place(checks_[i].hwnd, Box(kChecks[i].left, kChecksTop, kChecks[i].width, 17));
+    Place(labelM_.hwnd, Box(kPanel1.left + 1, kPanel1.bottom - 17, kClientWidth - 2, 16));
+    // Between Cancel (ending at 230) and Clear (from 495) there is room for one more button.
+    Place(button1_.hwnd, InPanel2(9, 5, 85, 35));
+    Place(button2_.hwnd, InPanel2(100, 4, 130, 35));
+    Place(button5_.hwnd, InPanel2(240, 4, 110, 35));
+    Place(button3_.hwnd, InPanel2(kClientWidth - 182, 4, 87, 35));
+    Place(button4_.hwnd, InPanel2(kClientWidth - 91, 4, 87, 35));
 
-    button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", InPanel2(9, 5, 85, 35), true);
-    button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", InPanel2(100, 4, 130, 35), false);
-    button3_.Create(hwnd_, IdButton3, u"内容クリア", InPanel2(kClientWidth - 182, 4, 87, 35), false);
-    button4_.Create(hwnd_, IdButton4, u"JWF読込み", InPanel2(kClientWidth - 91, 4, 87, 35), false);
+    // Twenty tabs in one row that scrolls (no TCS_MULTILINE).
+    for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
+}
 
+// Fonts at the new DPI first, handed to every control before the old ones go; then the icons,
+// the places of the controls and the window's size.
+void Form1Window::ApplyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi > 0 ? dpi : win::BaseDpi;
+    HFONT oldFont = font_, oldButtonFont = buttonFont_;
+    font_ = MakeFont(L"Tahoma", DEFAULT_CHARSET, Scale(kFontHeight));
+    buttonFont_ = MakeButtonFont(Scale(kFontHeight));
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         win::SetFont(child, font_);
     if (buttonFont_) {
         win::SetFont(button3_.hwnd, buttonFont_);
         win::SetFont(button4_.hwnd, buttonFont_);
     }
-    label1_.FitToText();                     // the whole caption, whatever the font's widths
+    grid_.SetDpi(dpi_, font_);
+    if (oldFont) DeleteObject(oldFont);
+    if (oldButtonFont) DeleteObject(oldButtonFont);
 
-    // Twenty tabs of 26 px in one row that scrolls (no TCS_MULTILINE).
-    for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
-    tab_.SetTabWidth(26);
+    HICON oldBig = iconBig_, oldSmall = iconSmall_;
+    iconBig_ = LoadIconSized(Scale(32));
+    iconSmall_ = LoadIconSized(Scale(16));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+    if (oldBig) DestroyIcon(oldBig);
+    if (oldSmall) DestroyIcon(oldSmall);
+
+    Layout();
+    RECT now;
+    GetWindowRect(hwnd_, &now);
+    SetClientSize(suggested ? suggested->left : now.left, suggested ? suggested->top : now.top);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void Form1Window::Layout() {
+    for (const TPlacement& p : placements_) {
+        const RECT r = Scale(p.base);
+        MoveWindow(p.control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+    // The labels fit their whole caption, whatever the font's widths.
+    for (const win::Label* l : {&label1_, &labelL1_, &labelL2_}) l->FitToText();
+    tab_.SetItemSize(Scale(kTabItemWidth), Scale(kTabItemHeight));
+}
+
+// The client area gets exactly the scaled base size: the frame the system really draws is
+// measured afterwards, as it may differ from what was asked for the DPI.
+void Form1Window::SetClientSize(int left, int top) {
+    const int width = Scale(kClientWidth), height = Scale(kClientHeight);
+    RECT r = win::WindowRectForClient(width, height, kStyle, 0, dpi_);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(hwnd_, nullptr, left, top, r.right - r.left, r.bottom - r.top, flags);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    if (client.right == width && client.bottom == height) return;
+    GetWindowRect(hwnd_, &r);
+    SetWindowPos(hwnd_, nullptr, left, top, r.right - r.left + width - client.right,
+                 r.bottom - r.top + height - client.bottom, flags);
 }
 
 void Form1Window::Show(int showCommand) {
@@ -230,7 +335,10 @@ int Form1Window::Top() {
 }
 
 void Form1Window::MoveTo(int left, int top) {
-    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    const POINT p = OnSomeMonitor(POINT{left, top}, r.right - r.left, r.bottom - r.top);
+    SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool Form1Window::Option(int n) {
@@ -278,9 +386,64 @@ bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeSt
     return true;
 }
 
+// --- The grid's commands ---
+
+void Form1Window::RunGridCommand(TGridCommand command, const UnicodeString& text) {
+    grid_.EndEdit(true);                     // a value being typed is committed first
+    switch (command) {
+    case TGridCommand::Copy:
+    case TGridCommand::Cut: {
+        // The text goes on the clipboard before Cut empties the range, so a clipboard that
+        // cannot be opened leaves the cells as they are.
+        const UnicodeString copied = form_.GridCopy();
+        if (!win::SetClipboardText(hwnd_, copied)) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
+        if (command == TGridCommand::Cut) form_.GridDelete();
+        return;
+    }
+    case TGridCommand::Paste:
+        if (const auto pasted = win::ClipboardText(hwnd_)) form_.GridCommand(command, *pasted);
+        return;
+    default:
+        form_.GridCommand(command, text);
+        return;
+    }
+}
+
+// The menu lists the grid's commands with their shortcuts, those that cannot act greyed.
+void Form1Window::ShowGridMenu(POINT screen) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (const TGridMenuItem& item : GridMenu) {
+        if (item.command == TGridCommand::None) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const bool off = (item.command == TGridCommand::Undo && !form_.CanUndo()) ||
+                         (item.command == TGridCommand::Redo && !form_.CanRedo()) ||
+                         (item.command == TGridCommand::Paste && !win::ClipboardHasText());
+        AppendMenuW(menu, MF_STRING | (off ? MF_GRAYED : 0u),
+                    static_cast<UINT_PTR>(item.command) + 1, W(item.caption));
+    }
+    const int chosen = static_cast<int>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    if (chosen > 0) RunGridCommand(static_cast<TGridCommand>(chosen - 1), UnicodeString());
+}
+
 // --- Keyboard ---
 
 bool Form1Window::PreTranslate(MSG& msg) {
+    // The preview has its own keys; Escape there closes the preview alone.
+    if (HWND p = preview_.Handle(); p && (msg.hwnd == p || IsChild(p, msg.hwnd))) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            preview_.Close();
+            return true;
+        }
+        return false;
+    }
     HWND focus = GetFocus();
     bool ours = focus && (focus == hwnd_ || IsChild(hwnd_, focus));
     if (msg.message == WM_KEYDOWN && ours) {
@@ -292,6 +455,8 @@ bool Form1Window::PreTranslate(MSG& msg) {
             return true;
         case VK_RETURN:                      // the focused button, else the default button OK
             if (editingCell) return false;   // the cell's edit box commits
+            // Ctrl+Enter in the grid fills its range.
+            if (grid_.OwnsFocus() && GetKeyState(VK_CONTROL) < 0) return false;
             if (int id = ButtonId(focus)) OnCommand(id, BN_CLICKED);
             else OnCommand(IdButton1, BN_CLICKED);
             return true;
@@ -308,7 +473,7 @@ void Form1Window::MoveFocus(bool backwards) {
     // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import.
     const HWND order[] = {tab_.hwnd, edit1_.hwnd, grid_.Handle(), checks_[0].hwnd,
                           checks_[1].hwnd, checks_[2].hwnd, checks_[3].hwnd, checks_[4].hwnd,
-                          button1_.hwnd, button2_.hwnd, button3_.hwnd, button4_.hwnd};
+                          button1_.hwnd, button2_.hwnd, button5_.hwnd, button3_.hwnd, button4_.hwnd};
     const int n = static_cast<int>(std::size(order));
     HWND focus = GetFocus();
     if (grid_.OwnsFocus()) focus = grid_.Handle();
@@ -332,36 +497,18 @@ int Form1Window::ButtonId(HWND hwnd) const {
     if (hwnd == button2_.hwnd) return IdButton2;
     if (hwnd == button3_.hwnd) return IdButton3;
     if (hwnd == button4_.hwnd) return IdButton4;
+    if (hwnd == button5_.hwnd) return IdButton5;
     return 0;
 }
 
 // A focused push button is the one Enter presses, and shows it; otherwise OK is.
 void Form1Window::MakeDefault(HWND button) {
     if (!ButtonId(button)) button = button1_.hwnd;
-    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_})
+    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_, &button5_})
         b->SetDefault(b->hwnd == button);
 }
 
 // --- Messages ---
-
-LRESULT CALLBACK Form1Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Form1Window* self;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    // An exception must not unwind through the system's code: the message gets the default
-    // handling instead (the only one the logic can raise is running out of memory).
-    try {
-        return self->Handle(msg, wp, lp);
-    } catch (...) {
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
 
 void Form1Window::OnCommand(int id, int code) {
     if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
@@ -377,6 +524,7 @@ void Form1Window::OnCommand(int id, int code) {
     case IdButton2: grid_.EndEdit(false); form_.Button2Click(); break;
     case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;
     case IdButton4: grid_.EndEdit(true); form_.Button4Click(); break;
+    case IdButton5: grid_.EndEdit(true); preview_.Open(hwnd_, font_); break;
     }
 }
 
@@ -410,7 +558,7 @@ HBRUSH Form1Window::OnCtlColor(HDC dc, HWND control) {
 void Form1Window::Paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    for (RECT r : {kPanel1, kPanel2}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    for (RECT r : {Scale(kPanel1), Scale(kPanel2)}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     EndPaint(hwnd_, &ps);
 }
 
@@ -418,6 +566,10 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
         CreateControls();
+        ApplyDpi(win::WindowDpi(hwnd_), nullptr);
+        return 0;
+    case WM_DPICHANGED:                      // moved to a monitor of another scale
+        ApplyDpi(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
         return 0;
     case WM_PAINT:
         Paint();
@@ -432,7 +584,7 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return reinterpret_cast<LRESULT>(
             OnCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
     case WM_ACTIVATE:                        // keep the focused control across task switches
-        if (LOWORD(wp) == WA_INACTIVE) {
+        if (LOWORD(wp) == WA_INACTIVE && !closed_) {
             HWND f = GetFocus();
             if (f && IsChild(hwnd_, f)) lastFocus_ = f;
         } else if (lastFocus_ && IsWindow(lastFocus_)) {
@@ -444,9 +596,16 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (!closed_) {
             closed_ = true;
             grid_.EndEdit(false);
+            preview_.Close();                // its place goes into the settings
             form_.FormClose();
         }
         DestroyWindow(hwnd_);
+        return 0;
+    case MsgPreviewClosed:
+        if (!closed_) {
+            SetForegroundWindow(hwnd_);
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : grid_.Handle());
+        }
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

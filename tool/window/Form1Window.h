@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "CellGrid.h"
 #include "Controls.h"
+#include "PreviewWindow.h"
 #include "Unit1.h"
 
 class Form1Window final : public IForm1View {
@@ -35,9 +38,8 @@ public:
     void SetComment(const UnicodeString& s) override { edit1_.SetText(s); }
     UnicodeString Cell(int col, int row) override { return grid_.Cell(col, row); }
     void SetCell(int col, int row, const UnicodeString& s) override { grid_.SetCell(col, row, s); }
-    // The grid's range selection is not bound yet: its first cell.
-    TGridSelection Selection() override { return {}; }
-    void SetSelection(const TGridSelection&) override {}
+    TGridSelection Selection() override { return grid_.Selection(); }
+    void SetSelection(const TGridSelection& s) override { grid_.SetSelection(s); }
     void ShowError(const UnicodeString& text) override {
         MessageBoxW(hwnd_, win::W(text), L"t846", MB_OK | MB_ICONERROR);
     }
@@ -51,9 +53,25 @@ public:
     void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK win::ObjectProc<Form1Window>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void CreateControls();
+    // Places a control at its 96-DPI rectangle, scaled now and whenever the DPI changes.
+    void Place(HWND control, RECT base);
+    // Everything that depends on the DPI: fonts, icons, every control's place and size, the
+    // grid's metrics and the window's client size. suggested: where Windows wants the window
+    // after a DPI change (its top-left is kept), else it stays where it is.
+    void ApplyDpi(int dpi, const RECT* suggested);
+    void Layout();
+    void SetClientSize(int left, int top);
+    int Scale(int v) const { return MulDiv(v, dpi_, 96); }
+    RECT Scale(const RECT& r) const {
+        return RECT{Scale(r.left), Scale(r.top), Scale(r.right), Scale(r.bottom)};
+    }
+    // The grid's commands with the clipboard: Copy and Cut put the range's text on it, Paste
+    // takes its text; text is the typed text for Fill.
+    void RunGridCommand(TGridCommand command, const UnicodeString& text);
+    void ShowGridMenu(POINT screen);
     void OnCommand(int id, int code);
     LRESULT OnNotify(const NMHDR& n);
     HBRUSH OnCtlColor(HDC dc, HWND control);
@@ -63,15 +81,20 @@ private:
     int ButtonId(HWND hwnd) const;           // 0 when hwnd is none of the four buttons
 
     TForm1 form_;
+    PreviewWindow preview_{form_};
     HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;                   // Tahoma 13 px, every control
+    int dpi_ = 96;                           // the window's DPI; 96 = the base layout
+    HFONT font_ = nullptr;                   // Tahoma 13 px at 96 DPI, every control
     HFONT buttonFont_ = nullptr;             // the Clear and import buttons
+    HICON iconBig_ = nullptr, iconSmall_ = nullptr;   // the title bar's and task bar's icons
+    struct TPlacement { HWND control; RECT base; };
+    std::vector<TPlacement> placements_;
     HBRUSH panelBrush_ = nullptr;
     HBRUSH memoBrush_ = nullptr;
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     bool closed_ = false;
 
-    win::Button button1_, button2_, button3_, button4_;
+    win::Button button1_, button2_, button3_, button4_, button5_;
     win::TabControl tab_;
     win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_;
     win::Edit edit1_;

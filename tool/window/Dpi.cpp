@@ -1,0 +1,50 @@
+// The per-monitor DPI calls exist from Windows 10 1607 on (and in newer Wine): they are looked up
+// in user32 at run time, so that the program still starts where they are missing and falls back
+// to the screen's DPI there.
+#include "Dpi.h"
+
+namespace win {
+
+namespace {
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <typename Fn>
+Fn User32(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                  : nullptr;
+}
+
+int ScreenDpi() {
+    HDC dc = GetDC(nullptr);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : BaseDpi;
+    if (dc) ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : BaseDpi;
+}
+
+}  // namespace
+
+int WindowDpi(HWND hwnd) {
+    static const auto forWindow = User32<GetDpiForWindowFn>("GetDpiForWindow");
+    const UINT dpi = forWindow && hwnd ? forWindow(hwnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+int SystemDpi() {
+    static const auto forSystem = User32<GetDpiForSystemFn>("GetDpiForSystem");
+    const UINT dpi = forSystem ? forSystem() : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : ScreenDpi();
+}
+
+RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+    static const auto adjust = User32<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+    RECT r{0, 0, width, height};
+    if (!adjust || !adjust(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return r;
+}
+
+}  // namespace win
