@@ -33,7 +33,7 @@ namespace {
 struct TSample {
     double wall = 0;      // ms
     double cpu = 0;       // user + system, ms
-    double rssMB = 0;     // peak resident memory
+    double rssMB = 0;     // peak resident memory, in MB of 10^6 bytes like the files' sizes
     bool ok = false;
 };
 
@@ -75,7 +75,7 @@ TSample Run(const std::vector<std::string>& argv, const std::string& outPath, st
     TSample s;
     s.wall = std::chrono::duration<double, std::milli>(end - start).count();
     s.cpu = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-    s.rssMB = ru.ru_maxrss / 1024.0;
+    s.rssMB = ru.ru_maxrss * 1024.0 / 1e6;   // ru_maxrss is in KiB
     s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return s;
 }

@@ -28,6 +28,7 @@ public:
             Reset();
             std::swap(at_, other.at_);
             std::swap(size_, other.size_);
+            std::swap(released_, other.released_);
         }
         return *this;
     }
@@ -35,15 +36,19 @@ public:
 
     std::string_view Bytes() const { return {static_cast<const char*>(at_), size_}; }
     void Reset();
+    // Hands the pages wholly before byte upTo back to the system: they leave the process's
+    // memory, and should they be read again they come back from the file, unchanged.
+    void Release(size_t upTo);
 
 private:
     friend bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
     void* at_ = nullptr;
     size_t size_ = 0;
+    size_t released_ = 0;   // bytes from the start handed back
 };
 
-// Maps a whole regular file of at least minSize bytes in one operation, its pages present:
-// the file's bytes without a copy of them. False when the file is smaller, changed while it
+// Maps a whole regular file of at least minSize bytes in one operation: the file's bytes without
+// a copy of them, its pages brought in as they are read. False when the file is smaller, changed while it
 // was mapped, or cannot be mapped (out untouched): the caller then reads it.
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
 

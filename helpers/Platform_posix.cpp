@@ -169,6 +169,17 @@ void TFileMapping::Reset() {
     if (at_) ::munmap(at_, size_);
     at_ = nullptr;
     size_ = 0;
+    released_ = 0;
+}
+
+void TFileMapping::Release(size_t upTo) {
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    upTo = std::min(upTo, size_) / page * page;
+    if (!at_ || upTo <= released_) return;
+    // The mapping is private and read-only: its pages are the file's, and dropping them loses
+    // nothing (a failure only leaves them where they are).
+    ::madvise(static_cast<char*>(at_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
 }
 
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
@@ -182,7 +193,8 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
         return false;
     }
     const size_t size = static_cast<size_t>(st.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) ::madvise(at, size, MADV_SEQUENTIAL);   // read ahead, from the start on
     // A file that changed size meanwhile is left to the reading loop, which follows it.
     struct stat now;
     const bool same = at != MAP_FAILED && ::fstat(fd, &now) == 0 && now.st_size == st.st_size;

@@ -293,7 +293,7 @@ TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
 }
 
 // A large text file is mapped in place where the system allows it, a smaller one read: either
-// way the same bytes, the same encoding found by its mark and the same lines, around the size
+// way the same bytes (also once the mapping's first pages went back to the system), the same encoding found by its mark and the same lines, around the size
 // from which it is mapped.
 TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
     TempDir dir;
@@ -320,6 +320,10 @@ TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
             EXPECT_EQ(f.enc, c.enc);
             EXPECT_EQ(f.pos, g.pos);
             EXPECT_EQ(f.mapped.Bytes().empty(), size < from);
+            // Pages handed back come back from the file when read again, unchanged.
+            f.mapped.Release(size / 2);
+            f.mapped.Release(size / 3);
+            EXPECT_TRUE(f.Bytes() == bytes);
             UnicodeString a, b;
             int lines = 0;
             while (NextLine(f, a)) {

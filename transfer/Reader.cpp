@@ -243,7 +243,8 @@ namespace {
 // Reads a large 8-bit file on two threads: a second thread splits the lines and reads their
 // numbers into a ring of batches, while the calling thread takes the batches in file order
 // and interprets them, so every row is still applied by one thread in the order of the file.
-// take(line) interprets a split line; usual(start) reads the line at start the usual way.
+// take(line) interprets a split line; usual(start) reads the line at start the usual way;
+// passed(pos) hears, batch by batch, that every byte before pos has been interpreted.
 // An exception on the calling thread stops both and is passed on; running out of memory on the
 // second is passed on the same way. False, with nothing read, when no second thread is to be had.
 class TReadAhead {
@@ -251,8 +252,8 @@ public:
     static constexpr int BatchLines = 256;
     static constexpr int Batches = 8;
 
-    template <typename Take, typename Usual>
-    static bool Run(std::string_view bytes, size_t from, Take take, Usual usual) {
+    template <typename Take, typename Usual, typename Passed>
+    static bool Run(std::string_view bytes, size_t from, Take take, Usual usual, Passed passed) {
         TReadAhead r(bytes, from);
         THelperThread splitter;
         if (!splitter.Start([&r] { r.Split(); })) return false;
@@ -265,7 +266,7 @@ public:
                 t.Join();
             }
         } stop{r, splitter};
-        r.Consume(take, usual);
+        r.Consume(take, usual, passed);
         return true;
     }
 
@@ -335,8 +336,8 @@ private:
 #endif
     }
 
-    template <typename Take, typename Usual>
-    void Consume(Take& take, Usual& usual) {
+    template <typename Take, typename Usual, typename Passed>
+    void Consume(Take& take, Usual& usual, Passed& passed) {
         for (std::uint64_t b = 0;; ++b) {
             WaitFor([&] { return produced_.load(std::memory_order_acquire) > b; });
             const int lines = counts_[b % Batches];
@@ -353,6 +354,7 @@ private:
                 else usual(batch[k].start);
             }
             Set(consumed_, b + 1);
+            if (lines > 0) passed(batch[lines - 1].next);
             if (lines < BatchLines) return;
         }
     }
@@ -434,6 +436,16 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         return true;
     };
 
+    // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
+    // the file and the store it fills are not in memory whole at the same time.
+    constexpr size_t kReleaseStep = size_t(1) << 20;
+    size_t released = 0;
+    const auto passed = [&](size_t pos) {
+        if (pos - released < kReleaseStep) return;
+        f.mapped.Release(pos);
+        released = pos;
+    };
+
     // The plain way, line by line, is also what a file read ahead falls back to.
     const bool ahead = eightBit && bytes.size() - f.pos >= g_ReadAheadFrom &&
                        TReadAhead::Run(
@@ -441,10 +453,10 @@ void TJGdata::ReadTempLines(TTextFile& f) {
                            [&](size_t start) {
                                f.pos = start;
                                readLine();
-                           });
+                           },
+                           passed);
     if (!ahead) {
-        while (readLine()) {
-        }
+        while (readLine()) passed(f.pos);
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
 }
