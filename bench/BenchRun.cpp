@@ -2,11 +2,14 @@
 // prints the medians, the ratios and the targets in one table.
 //
 //   t846bench --t846 PROGRAM --phases PROGRAM --awk SCRIPT --dat SETTINGS --work DIR [--runs N]
-//             [--main NAME] [--small NAME] [--curves NAME] [--flat NAME] NAME=FILE ...
+//             [--main NAME] [--small NAME] [--curves NAME] [--flat NAME]
+//             [--win-t846 EXE --win-phases EXE] NAME=FILE ...
 //
 // Each round, for each file: ours end to end (`t846 --dir WORK` on a fresh copy: wall time and
 // peak memory of the process), ours from inside (`t846phases WORK`: the time of reading,
 // converting and writing), the awk pass (`mawk -f SCRIPT FILE > OUT`) and the floor (`cp`).
+// With the Windows build's programs given, the same under Wine: `wine EXE --dir WORK` end to end
+// less Wine's own start-up (`wine EXE --version`, timed in the same round), and its phases.
 // The rounds interleave the programs so that a busy machine slows all of them alike.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,7 +33,7 @@ namespace {
 struct TSample {
     double wall = 0;      // ms
     double cpu = 0;       // user + system, ms
-    double rssMB = 0;     // peak resident memory
+    double rssMB = 0;     // peak resident memory, in MB of 10^6 bytes like the files' sizes
     bool ok = false;
 };
 
@@ -72,7 +75,7 @@ TSample Run(const std::vector<std::string>& argv, const std::string& outPath, st
     TSample s;
     s.wall = std::chrono::duration<double, std::milli>(end - start).count();
     s.cpu = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-    s.rssMB = ru.ru_maxrss / 1024.0;
+    s.rssMB = ru.ru_maxrss * 1024.0 / 1e6;   // ru_maxrss is in KiB
     s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return s;
 }
@@ -103,6 +106,7 @@ struct TFile {
     double sizeMB = 0;
     double entities = 0;
     std::vector<double> ours, oursCpu, rss, read, count, convert, write, awk, awkCpu, copy;
+    std::vector<double> win, winStart, winRead, winWrite;   // the Windows build under Wine
     bool failed = false;
 };
 
@@ -122,6 +126,14 @@ bool LooksWritten(const std::string& path) {
     return p + 2 <= b + n && p[0] == 'h' && p[1] == 'd';
 }
 
+// A folder as a Windows program under Wine sees it: the root of the Unix tree is drive Z:.
+std::string WinePath(const std::string& path) {
+    std::string p = "Z:";
+    p += fs::absolute(path).lexically_normal().string();
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+}
+
 std::string Fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -131,7 +143,7 @@ std::string Fixed(double v, int decimals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tool, phases, awk, dat, work, mainName, smallName, curvesName, flatName;
+    std::string tool, phases, awk, dat, work, mainName, smallName, curvesName, flatName, winTool, winPhases;
     int runs = 5;
     std::vector<TFile> files;
     for (int i = 1; i < argc; ++i) {
@@ -147,6 +159,8 @@ int main(int argc, char** argv) {
         else if (a == "--small") smallName = next();
         else if (a == "--curves") curvesName = next();
         else if (a == "--flat") flatName = next();
+        else if (a == "--win-t846") winTool = next();
+        else if (a == "--win-phases") winPhases = next();
         else if (const size_t eq = a.find('='); eq != std::string::npos) {
             TFile f;
             f.name = a.substr(0, eq);
@@ -165,10 +179,13 @@ int main(int argc, char** argv) {
     }
     if (tool.empty() || phases.empty() || awk.empty() || dat.empty() || work.empty() || files.empty()) {
         std::fputs("usage: t846bench --t846 PROGRAM --phases PROGRAM --awk SCRIPT --dat SETTINGS --work DIR\n"
-                   "                 [--runs N] [--main NAME] [--small NAME] [--curves NAME] [--flat NAME] NAME=FILE ...\n",
+                   "                 [--runs N] [--main NAME] [--small NAME] [--curves NAME] [--flat NAME]\n"
+                   "                 [--win-t846 EXE --win-phases EXE] NAME=FILE ...\n",
                    stderr);
         return 2;
     }
+    const bool wine = !winTool.empty() && !winPhases.empty();
+    if (wine) Run({"wine", winTool, "--version"}, "/dev/null", nullptr);   // Wine's server up first
     fs::create_directories(work);
     const std::string temp = work + "/JWC_TEMP.TXT";
     if (!CopyFile(dat, work + "/t846.dat")) return 2;
@@ -202,6 +219,24 @@ int main(int argc, char** argv) {
             f.convert.push_back(ph["convert"]);
             f.write.push_back(ph["write"]);
 
+            if (wine) {
+                const TSample start = Run({"wine", winTool, "--version"}, "/dev/null", nullptr);
+                CopyFile(f.path, temp);
+                s = Run({"wine", winTool, "--dir", WinePath(work)}, "/dev/null", nullptr);
+                out.clear();
+                CopyFile(f.path, temp);
+                const TSample p = Run({"wine", winPhases, WinePath(work)}, "", &out);
+                ph = ParsePhases(out);
+                if (start.ok && s.ok && LooksWritten(temp) && p.ok && ph.count("write")) {
+                    f.win.push_back(s.wall);
+                    f.winStart.push_back(start.wall);
+                    f.winRead.push_back(ph["settings"] + ph["read"]);
+                    f.winWrite.push_back(ph["write"]);
+                } else {
+                    std::fprintf(stderr, "t846bench: the Windows build failed on %s\n", f.name.c_str());
+                }
+            }
+
             s = Run({"mawk", "-v", "dat=" + dat, "-f", awk, f.path}, work + "/awk.out", nullptr);
             if (s.ok) {
                 f.awk.push_back(s.wall);
@@ -214,8 +249,12 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Medians of %d runs; times in ms (wall clock), memory in MB.\n\n", runs);
-    std::printf("| file | MB | entities | t846 | read | count | convert | write | peak MB | peak/size | awk | cp | t846/awk | t846/cp | t846 CPU/awk CPU |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| file | MB | entities | t846 | read | count | convert | write | peak MB | peak/size | awk | cp | t846/awk | t846/cp | t846 CPU/awk CPU |%s\n",
+                wine ? " win | win read | win write | win/linux |" : "");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s\n",
+                wine ? "---:|---:|---:|---:|" : "");
+    // The Windows build end to end, less the median of Wine's start-up in the same rounds.
+    const auto winNet = [](const TFile& f) { return Median(f.win) - Median(f.winStart); };
     std::map<std::string, const TFile*> byName;
     for (const TFile& f : files) {
         byName[f.name] = &f;
@@ -225,14 +264,25 @@ int main(int argc, char** argv) {
         }
         const double ours = Median(f.ours), awkMs = Median(f.awk), cp = Median(f.copy);
         const double rss = Median(f.rss);
-        std::printf("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+        std::string winCells;
+        if (wine && f.win.empty()) {
+            winCells = " failed | | | |";
+        } else if (wine) {
+            for (const std::string& cell : {Fixed(winNet(f), 0), Fixed(Median(f.winRead), 0),
+                                            Fixed(Median(f.winWrite), 0), Fixed(winNet(f) / ours, 2)}) {
+                winCells += ' ';
+                winCells += cell;
+                winCells += " |";
+            }
+        }
+        std::printf("| %s | %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%s\n",
                     f.name.c_str(), Fixed(f.sizeMB, 1).c_str(), f.entities, Fixed(ours, 0).c_str(),
                     Fixed(Median(f.read), 0).c_str(), Fixed(Median(f.count), 1).c_str(),
                     Fixed(Median(f.convert), 0).c_str(),
                     Fixed(Median(f.write), 0).c_str(), Fixed(rss, 0).c_str(),
                     Fixed(rss / f.sizeMB, 2).c_str(), Fixed(awkMs, 0).c_str(), Fixed(cp, 0).c_str(),
                     Fixed(ours / awkMs, 2).c_str(), Fixed(ours / cp, 1).c_str(),
-                    Fixed(Median(f.oursCpu) / Median(f.awkCpu), 2).c_str());
+                    Fixed(Median(f.oursCpu) / Median(f.awkCpu), 2).c_str(), winCells.c_str());
     }
 
     // The targets, on the files named for them.
@@ -250,8 +300,12 @@ int main(int argc, char** argv) {
     };
     if (const TFile* m = get(mainName)) {
         target("end to end / awk", Median(m->ours) / Median(m->awk), 0.5, mainName);
-        target("peak memory / file size", Median(m->rss) / m->sizeMB, 3.0, mainName);
+        target("CPU time (user + system) / awk's", Median(m->oursCpu) / Median(m->awkCpu), 0.8, mainName);
+        target("peak memory / file size", Median(m->rss) / m->sizeMB, 1.5, mainName);
         target("counting the selection / read", Median(m->count) / Median(m->read), 0.05, mainName);
+        if (wine && !m->win.empty())
+            target("Windows build under Wine / Linux build (end to end, Wine's start-up left out)",
+                   winNet(*m) / Median(m->ours), 1.5, mainName);
         if (const TFile* s = get(smallName)) {
             auto inside = [](const TFile* f) {
                 return (Median(f->read) + Median(f->convert) + Median(f->write)) / f->entities;
@@ -265,7 +319,7 @@ int main(int argc, char** argv) {
     }
     if (const TFile* c = get(curvesName)) {
         if (const TFile* f = get(flatName))
-            target("write with curves / without", Median(c->write) / Median(f->write), 1.2,
+            target("write with curves / without", Median(c->write) / Median(f->write), 1.1,
                    curvesName + " vs " + flatName);
     }
     return allMet ? 0 : 1;

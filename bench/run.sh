@@ -41,7 +41,23 @@ for drawing in "${drawings[@]}"; do
 done
 [ -f "$data/t846.dat" ] && [ "$data/t846.dat" -nt "$gen" ] || "$gen" --settings "$data/t846.dat"
 
+# The Windows build under Wine beside the Linux one, unless WINE=0 or MinGW or Wine is missing.
+win=()
+if [ "${WINE:-1}" != 0 ] && command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++ >/dev/null; then
+  cmake -S . -B build/bench-win64 -DCMAKE_BUILD_TYPE=Release -DT846_TESTS=OFF \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+  cmake --build build/bench-win64 -j2 --target t846 t846phases >/dev/null
+  export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+  # One Wine server for the whole run, so that each program's start-up is the same short one.
+  # Its server and services start here, holding none of this script's output open.
+  wineserver -p </dev/null >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  wine build/bench-win64/t846.exe --version </dev/null >/dev/null 2>&1 || true
+  win=(--win-t846 build/bench-win64/t846.exe --win-phases build/bench-win64/t846phases.exe)
+fi
+
 echo "bash bench/run.sh (RUNS=$runs) on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/t846bench" --t846 "$build/t846" --phases "$build/bench/t846phases" --awk bench/recolour.awk --dat "$data/t846.dat" \
     --work "$build/work" --runs "$runs" \
-    --main cp932-1M --small cp932-10k --curves curves-1M --flat flat-1M "${files[@]}"
+    --main cp932-1M --small cp932-10k --curves curves-1M --flat flat-1M "${win[@]}" "${files[@]}"

@@ -2,6 +2,7 @@
 // implement them; CMake builds exactly one. Nothing else includes a system header for these.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,9 +14,7 @@ using UnicodeString = std::u16string;
 namespace Platform {
 
 // Reads a whole regular file in one operation; false when it is missing, a folder or unreadable.
-// sparePercent leaves that much room behind the bytes in out (a percentage of the file's size),
-// for a caller that goes on to fill the same memory with about as much again.
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent = 0);
+bool ReadWholeFile(const UnicodeString& path, std::string& out);
 
 // A regular file's bytes mapped read-only into memory, whole; unmapped when it goes.
 class TFileMapping {
@@ -29,6 +28,7 @@ public:
             Reset();
             std::swap(at_, other.at_);
             std::swap(size_, other.size_);
+            std::swap(released_, other.released_);
         }
         return *this;
     }
@@ -36,51 +36,61 @@ public:
 
     std::string_view Bytes() const { return {static_cast<const char*>(at_), size_}; }
     void Reset();
+    // Hands the pages wholly before byte upTo back to the system: they leave the process's
+    // memory, and should they be read again they come back from the file, unchanged.
+    void Release(size_t upTo);
 
 private:
     friend bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
     void* at_ = nullptr;
     size_t size_ = 0;
+    size_t released_ = 0;   // bytes from the start handed back
 };
 
-// Maps a whole regular file of at least minSize bytes in one operation, its pages present:
-// the file's bytes without a copy of them. False when the file is smaller, changed while it
+// Maps a whole regular file of at least minSize bytes in one operation: the file's bytes without
+// a copy of them, its pages brought in as they are read. False when the file is smaller, changed while it
 // was mapped, or cannot be mapped (out untouched): the caller then reads it.
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
 
-// The room ReadWholeFile leaves behind size bytes; room never written costs no memory.
-inline size_t SpareBytes(size_t size, int sparePercent) {
-    if (sparePercent <= 0) return 0;
-    const size_t percent = sparePercent < 100 ? static_cast<size_t>(sparePercent) : 100;
-    const size_t cap = static_cast<size_t>(-1) / 4;
-    return size > cap / 100 ? 0 : size * percent / 100;
-}
+// A file being written from the start: created (or emptied) by Create, filled by Write, closed by
+// Close or when it goes. Every failure records its reason (LastFileError).
+class TNewFile {
+public:
+    TNewFile() = default;
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+    ~TNewFile() { Close(false); }
 
-// Tells the system that the bytes of [p, p + bytes) are no longer needed: the whole pages in
-// that range go back to it and read as anything (zeros, or the old bytes) until written again.
-// For memory the program owns and will overwrite before it reads it.
-void DiscardPages(void* p, size_t bytes);
+    bool Create(const UnicodeString& path);
+    bool Write(std::string_view bytes);    // all of bytes, or false
+    // Closes the file, after flushing it to the disk when flush is set. False when either fails.
+    bool Close(bool flush);
+    bool IsOpen() const { return handle_ != -1; }
 
-// Asks the system to back [p, p + bytes) with large pages where it can: for a buffer of many
-// megabytes about to be filled, one fault then maps two megabytes instead of four kilobytes.
-// Only a hint; the memory behaves the same either way.
-void PreferLargePages(void* p, size_t bytes);
-
-// Hands the memory the program has freed back to the system now, instead of at exit.
-void ReturnFreedMemory();
+private:
+    std::intptr_t handle_ = -1;            // a file descriptor or a HANDLE
+};
 
 // Creates (or truncates) path, writes the parts one after another, flushes them to the disk
 // and closes the file. False when any step fails; a partly written file may then remain.
 // written, when given, is called once the parts have been handed to the system, before the
 // flush: from then on they are not read again and the caller may let them go.
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written = {});
+inline bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
+                         const std::function<void()>& written = {}) {
+    TNewFile file;
+    if (!file.Create(path)) return false;
+    for (std::string_view part : parts)
+        if (!file.Write(part)) return false;
+    if (written) written();
+    return file.Close(true);
+}
 
-// Renames from over to, replacing an existing file of that name.
-bool RenameOver(const UnicodeString& from, const UnicodeString& to);
+// Renames from over to, replacing an existing file of that name. durable: the new name is on
+// the disk when it returns; otherwise it is only certain to stand for every process.
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable = true);
 
 // Why the last write or rename of this thread failed: the system's own error code (errno on
-// POSIX, GetLastError() on Windows), 0 when none has failed. WriteNewFile and RenameOver set it
+// POSIX, GetLastError() on Windows), 0 when none has failed. TNewFile and RenameOver set it
 // when they fail; the file layer sets it for the failures it finds before asking the system.
 int LastFileError();
 void SetLastFileError(int code);

@@ -11,9 +11,6 @@
 #include <utility>
 #include <fcntl.h>
 #include <iconv.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,17 +129,7 @@ const TCp932& Cp932() {
 
 namespace Platform {
 
-namespace {
-
-// The whole units of size unit within [p, p + bytes), as [from, to); empty when there are none.
-std::pair<std::uintptr_t, std::uintptr_t> WholeUnits(void* p, size_t bytes, std::uintptr_t unit) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return {(at + unit - 1) / unit * unit, (at + bytes) / unit * unit};
-}
-
-}  // namespace
-
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
     if (path.empty()) return false;
     // O_NONBLOCK: a FIFO or device in place of the file must not block the open; fstat rejects it.
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -154,7 +141,6 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     }
     const size_t size = static_cast<size_t>(st.st_size);
     std::string data;
-    data.reserve(size + SpareBytes(size, sparePercent));
     data.resize(size);
     size_t got = 0;
     for (;;) {
@@ -183,6 +169,17 @@ void TFileMapping::Reset() {
     if (at_) ::munmap(at_, size_);
     at_ = nullptr;
     size_ = 0;
+    released_ = 0;
+}
+
+void TFileMapping::Release(size_t upTo) {
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    upTo = std::min(upTo, size_) / page * page;
+    if (!at_ || upTo <= released_) return;
+    // The mapping is private and read-only: its pages are the file's, and dropping them loses
+    // nothing (a failure only leaves them where they are).
+    ::madvise(static_cast<char*>(at_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
 }
 
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
@@ -196,7 +193,8 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
         return false;
     }
     const size_t size = static_cast<size_t>(st.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) ::madvise(at, size, MADV_SEQUENTIAL);   // read ahead, from the start on
     // A file that changed size meanwhile is left to the reading loop, which follows it.
     struct stat now;
     const bool same = at != MAP_FAILED && ::fstat(fd, &now) == 0 && now.st_size == st.st_size;
@@ -211,62 +209,47 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
-void DiscardPages(void* p, size_t bytes) {
-    const auto [from, to] = WholeUnits(p, bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
-void PreferLargePages(void* p, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const auto [from, to] = WholeUnits(p, bytes, std::uintptr_t(2) << 20);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p, (void)bytes;
-#endif
-}
-
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written) {
+bool TNewFile::Create(const UnicodeString& path) {
+    Close(false);
     if (path.empty()) return Failed(ENOENT);
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Failed(errno);
-    // The bytes go to the kernel a few megabytes at a time, and each piece is sent on to the
-    // disk at once: the disk then writes while the next piece is copied, instead of taking the
-    // whole file only at the flush.
+    handle_ = fd;
+    return true;
+}
+
+bool TNewFile::Write(std::string_view bytes) {
+    if (handle_ == -1) return Failed(EBADF);
+    // The kernel takes a few megabytes per call, so that a signal or a slow disk stops one short
+    // write rather than one of the whole output.
     constexpr size_t Piece = size_t(4) << 20;
-    int error = 0;   // taken at once: the callback below may change errno
-    off_t at = 0;
-    for (std::string_view part : parts) {
-        while (error == 0 && !part.empty()) {
-            const ssize_t w = ::write(fd, part.data(), std::min(part.size(), Piece));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-            } else {
-                part.remove_prefix(static_cast<size_t>(w));
-#ifdef SYNC_FILE_RANGE_WRITE
-                ::sync_file_range(fd, at, w, SYNC_FILE_RANGE_WRITE);   // a hint: the flush below decides
-#endif
-                at += w;
-            }
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(static_cast<int>(handle_), bytes.data(), std::min(bytes.size(), Piece));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return Failed(errno);
         }
+        if (w == 0) return Failed(ENOSPC);
+        bytes.remove_prefix(static_cast<size_t>(w));
     }
-    if (written) written();
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    return true;
+}
+
+bool TNewFile::Close(bool flush) {
+    if (handle_ == -1) return true;
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    int error = 0;
+    if (flush && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     return error == 0 || Failed(error);
 }
 
-bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable) {
     if (from.empty() || to.empty()) return Failed(ENOENT);
     const std::string target = NativePath(to);
     if (::rename(NativePath(from).c_str(), target.c_str()) != 0) return Failed(errno);
+    if (!durable) return true;
     // Make the new directory entry durable as well.
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));

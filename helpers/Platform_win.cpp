@@ -90,7 +90,7 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
 
 namespace Platform {
 
-bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent) {
+bool ReadWholeFile(const UnicodeString& path, std::string& out) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -103,7 +103,6 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
     }
     const size_t bytes = static_cast<size_t>(size.QuadPart);
     std::string data;
-    data.reserve(bytes + SpareBytes(bytes, sparePercent));
     data.resize(bytes);
     size_t got = 0;
     bool ok = true;
@@ -122,52 +121,89 @@ bool ReadWholeFile(const UnicodeString& path, std::string& out, int sparePercent
 }
 
 void TFileMapping::Reset() {
+    if (at_) UnmapViewOfFile(at_);
     at_ = nullptr;
     size_ = 0;
+    released_ = 0;
 }
 
-// Here files are always read with ReadFile.
-bool MapWholeFile(const UnicodeString&, TFileMapping&, size_t) { return false; }
-
-void PreferLargePages(void*, size_t) {}
-
-// The heap hands large blocks back as they are freed.
-void ReturnFreedMemory() {}
-
-void DiscardPages(void* p, size_t bytes) {
-    SYSTEM_INFO si;
-    GetSystemInfo(&si);
-    const auto page = static_cast<std::uintptr_t>(si.dwPageSize);
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (at + page - 1) / page * page, to = (at + bytes) / page * page;
-    if (to > from) VirtualAlloc(reinterpret_cast<void*>(from), to - from, MEM_RESET, PAGE_READWRITE);
+void TFileMapping::Release(size_t upTo) {
+    constexpr size_t kPage = 4096;
+    upTo = std::min(upTo, size_) / kPage * kPage;
+    if (!at_ || upTo <= released_) return;
+    // Unlocking pages that were never locked takes them out of the process's working set (the
+    // call then reports that they were not locked); read again, they come back from the file.
+    VirtualUnlock(static_cast<char*>(at_) + released_, upTo - released_);
+    released_ = upTo;
 }
 
-bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                  const std::function<void()>& written) {
+bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
+    if (path.empty()) return false;
+    HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart <= 0 ||
+        static_cast<unsigned long long>(size.QuadPart) < minSize ||
+        static_cast<unsigned long long>(size.QuadPart) > static_cast<size_t>(-1) / 2) {
+        CloseHandle(h);
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(size.QuadPart);
+    HANDLE m = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* at = m ? MapViewOfFile(m, FILE_MAP_READ, 0, 0, bytes) : nullptr;
+    if (m) CloseHandle(m);                    // the view keeps the mapping alive
+    // A file that changed size meanwhile is left to the reading loop.
+    LARGE_INTEGER now{};
+    const bool same = at && GetFileSizeEx(h, &now) && now.QuadPart == size.QuadPart;
+    CloseHandle(h);
+    if (!same) {
+        if (at) UnmapViewOfFile(at);
+        return false;
+    }
+    out.Reset();
+    out.at_ = at;
+    out.size_ = bytes;
+    return true;
+}
+
+bool TNewFile::Create(const UnicodeString& path) {
+    Close(false);
     if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return Failed(LastErrorOr(ERROR_GEN_FAILURE));
-    DWORD error = 0;   // taken at once: the callback below may change the last error
-    for (std::string_view part : parts) {
-        while (error == 0 && !part.empty()) {
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(part.size(), kChunk));
-            DWORD n = 0;
-            if (!WriteFile(h, part.data(), want, &n, nullptr)) error = LastErrorOr(ERROR_WRITE_FAULT);
-            else if (n == 0) error = ERROR_DISK_FULL;
-            else part.remove_prefix(n);
-        }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+bool TNewFile::Write(std::string_view bytes) {
+    if (handle_ == -1) return Failed(ERROR_INVALID_HANDLE);
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    while (!bytes.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), kChunk));
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data(), want, &n, nullptr)) return Failed(LastErrorOr(ERROR_WRITE_FAULT));
+        if (n == 0) return Failed(ERROR_DISK_FULL);
+        bytes.remove_prefix(n);
     }
-    if (written) written();
-    if (error == 0 && !FlushFileBuffers(h)) error = LastErrorOr(ERROR_WRITE_FAULT);
+    return true;
+}
+
+bool TNewFile::Close(bool flush) {
+    if (handle_ == -1) return true;
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    handle_ = -1;
+    DWORD error = 0;
+    if (flush && !FlushFileBuffers(h)) error = LastErrorOr(ERROR_WRITE_FAULT);
     if (!CloseHandle(h) && error == 0) error = LastErrorOr(ERROR_WRITE_FAULT);
     return error == 0 || Failed(error);
 }
 
-bool RenameOver(const UnicodeString& from, const UnicodeString& to) {
+bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable) {
     if (from.empty() || to.empty()) return Failed(ERROR_PATH_NOT_FOUND);
-    if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+    if (MoveFileExW(W(from), W(to), flags)) return true;
     return Failed(LastErrorOr(ERROR_ACCESS_DENIED));
 }
 

@@ -88,14 +88,14 @@ void OpenTextBytes(std::string bytes, TTextFile& f) {
     DetectEncoding(f);
 }
 
-bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent) {
+bool LoadTextFile(const UnicodeString& path, TTextFile& f) {
     if (Platform::MapWholeFile(path, f.mapped, kMapFrom)) {
         f.bytes.clear();
         DetectEncoding(f);
         return true;
     }
     std::string bytes;
-    if (!Platform::ReadWholeFile(path, bytes, sparePercent)) return false;
+    if (!Platform::ReadWholeFile(path, bytes)) return false;
     OpenTextBytes(std::move(bytes), f);
     return true;
 }
@@ -168,23 +168,6 @@ UnicodeString TempNameFor(const UnicodeString& path) {
     return UnicodeString();
 }
 
-// Writes through the fault seam: with failWriteAfter set, only that many bytes reach the file
-// and the write reports failure, as a full disk would.
-bool WriteThroughFaults(const UnicodeString& tmp, std::span<const std::string_view> parts,
-                        const std::function<void()>& written) {
-    const long long limit = g_FileFaults.failWriteAfter;
-    if (limit < 0) return Platform::WriteNewFile(tmp, parts, written);
-    size_t left = static_cast<size_t>(limit);
-    std::vector<std::string_view> cut;
-    for (std::string_view part : parts) {
-        cut.push_back(part.substr(0, std::min(left, part.size())));
-        left -= cut.back().size();
-    }
-    Platform::WriteNewFile(tmp, cut, written);
-    Platform::SetLastFileError(Platform::FailureCode(Platform::TFileFailure::DiskFull));
-    return false;
-}
-
 // Records a failure found before the system was asked; always false.
 bool FailedWith(Platform::TFileFailure failure) {
     Platform::SetLastFileError(Platform::FailureCode(failure));
@@ -193,18 +176,72 @@ bool FailedWith(Platform::TFileFailure failure) {
 
 }  // namespace
 
-bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
-                     const std::function<void()>& written) {
+bool TAtomicFile::Open(const UnicodeString& path) {
     using Platform::TFileFailure;
+    Discard();
     if (path.empty()) return FailedWith(TFileFailure::AccessDenied);
     if (Platform::IsDirectory(path)) return FailedWith(TFileFailure::IsFolder);
-    const UnicodeString tmp = TempNameFor(path);
+    UnicodeString tmp = TempNameFor(path);
     if (tmp.empty()) return FailedWith(TFileFailure::NameTaken);
-    const bool ok = WriteThroughFaults(tmp, parts, written) &&
-                    (g_FileFaults.failRename ? FailedWith(TFileFailure::AccessDenied)
-                                             : Platform::RenameOver(tmp, path));
-    if (!ok) Platform::RemoveFile(tmp);   // leaves the reason of the failure as it was
-    return ok;
+    if (!file_.Create(tmp)) return false;
+    path_ = path;
+    tmp_ = std::move(tmp);
+    written_ = 0;
+    error_ = 0;
+    return true;
+}
+
+bool TAtomicFile::Write(std::string_view bytes) {
+    if (error_ == 0 && !file_.IsOpen()) error_ = Platform::FailureCode(Platform::TFileFailure::AccessDenied);
+    if (error_ != 0) return false;
+    // The fault seam: with failWriteAfter set, only that many bytes reach the file and the write
+    // fails as on a full disk.
+    const long long limit = g_FileFaults.failWriteAfter;
+    const bool cut = limit >= 0 && written_ + static_cast<long long>(bytes.size()) > limit;
+    if (cut) bytes = bytes.substr(0, static_cast<size_t>(std::max(0LL, limit - written_)));
+    if (!file_.Write(bytes)) {
+        error_ = Platform::LastFileError();
+        return false;
+    }
+    written_ += static_cast<long long>(bytes.size());
+    if (cut) {
+        error_ = Platform::FailureCode(Platform::TFileFailure::DiskFull);
+        return false;
+    }
+    return true;
+}
+
+bool TAtomicFile::Commit(bool durable) {
+    // The fault seam's write fails, at the latest, once everything has been written.
+    if (error_ == 0 && g_FileFaults.failWriteAfter >= 0) error_ = Platform::FailureCode(Platform::TFileFailure::DiskFull);
+    bool ok = error_ == 0 && file_.IsOpen();
+    if (!ok && error_ == 0) error_ = Platform::FailureCode(Platform::TFileFailure::AccessDenied);
+    if (ok && !file_.Close(durable)) ok = false;
+    if (ok && g_FileFaults.failRename) ok = FailedWith(Platform::TFileFailure::AccessDenied);
+    if (ok && !Platform::RenameOver(tmp_, path_, durable)) ok = false;
+    if (ok) {
+        tmp_.clear();
+        return true;
+    }
+    const int why = error_ != 0 ? error_ : Platform::LastFileError();
+    Discard();
+    Platform::SetLastFileError(why);
+    return false;
+}
+
+void TAtomicFile::Discard() {
+    file_.Close(false);
+    if (!tmp_.empty()) Platform::RemoveFile(tmp_);   // leaves the reason of a failure as it was
+    tmp_.clear();
+}
+
+bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
+                     const std::function<void()>& written) {
+    TAtomicFile file;
+    if (!file.Open(path)) return false;
+    for (std::string_view part : parts) file.Write(part);
+    if (written) written();
+    return file.Commit(true);
 }
 
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body) {

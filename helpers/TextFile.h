@@ -25,8 +25,8 @@ struct TTextFile {
 
 // Reads path in one operation and detects its encoding. False when the file cannot be read.
 // A large file is mapped in place where the system allows it (f.mapped), any other is read
-// into f.bytes with sparePercent of room behind them, as for Platform::ReadWholeFile.
-bool LoadTextFile(const UnicodeString& path, TTextFile& f, int sparePercent = 0);
+// into f.bytes.
+bool LoadTextFile(const UnicodeString& path, TTextFile& f);
 // Same, for bytes already in memory.
 void OpenTextBytes(std::string bytes, TTextFile& f);
 // Decodes the next line (without its line end) into line; false at the end of the text.
@@ -46,9 +46,39 @@ bool LoadTextLines(const UnicodeString& path, std::vector<UnicodeString>& lines)
 void EncodeAppend(std::string& out, std::u16string_view s, TTextEnc enc);
 void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc);
 
-// Writes the parts one after another to a temporary file in path's folder, then renames it over
-// path. On failure no temporary file is left, path is as it was before the call and
-// Platform::LastFileError() says why. written: as for Platform::WriteNewFile.
+// A file replaced all or nothing: Open creates a temporary file in path's folder, Write appends
+// to it, Commit closes it and renames it over path. Until Commit succeeds path stays as it was;
+// a failure, Discard or the object going without a Commit deletes the temporary file. After a
+// failed Write the following ones do nothing and Commit fails; Platform::LastFileError() then
+// says why, whatever happened in between.
+class TAtomicFile {
+public:
+    TAtomicFile() = default;
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    ~TAtomicFile() { Discard(); }
+
+    bool Open(const UnicodeString& path);
+    bool Write(std::string_view bytes);
+    // durable: the bytes and the new name are on the disk before it returns (a settings file
+    // must survive a crash of the system); otherwise they only stand for every process, which
+    // is all that a crash of our own process needs.
+    bool Commit(bool durable);
+    void Discard();
+    bool IsOpen() const { return file_.IsOpen(); }
+    const UnicodeString& Target() const { return path_; }
+
+private:
+    Platform::TNewFile file_;
+    UnicodeString path_, tmp_;
+    long long written_ = 0;   // bytes handed to the file so far
+    int error_ = 0;           // why a write failed, 0 while none has
+};
+
+// Writes the parts one after another to a temporary file in path's folder, flushes it to the
+// disk and renames it over path. On failure no temporary file is left, path is as it was
+// before the call and Platform::LastFileError() says why. written: as for
+// Platform::WriteNewFile.
 bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
                      const std::function<void()>& written = {});
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);

@@ -17,6 +17,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# The 32-bit Windows build's tests run under Wine's 32-bit part, a package of the i386 architecture.
+if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing package: wine32:i386 (run as root to install it)" >&2
+    exit 1
+  fi
+  dpkg --add-architecture i386
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq wine32:i386 >/dev/null
+fi
 # Wine takes its ANSI code page from LANG, but only for a locale that exists.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   if [ "$(id -u)" = 0 ]; then

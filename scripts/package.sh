@@ -11,7 +11,7 @@ mkdir -p "$dist"
 for arch in win64 win32; do
     case $arch in
         win64) toolchain=cmake/mingw-w64-x86_64.cmake strip=x86_64-w64-mingw32-strip tests=ON ;;
-        win32) toolchain=cmake/mingw-w64-i686.cmake strip=i686-w64-mingw32-strip tests=OFF ;;
+        win32) toolchain=cmake/mingw-w64-i686.cmake strip=i686-w64-mingw32-strip tests=ON ;;
     esac
     cmake -S . -B "build/$arch" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
           -DT846_TESTS=$tests >/dev/null

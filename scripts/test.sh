@@ -10,6 +10,10 @@ jobs=$(nproc)
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
+# The plain one-thread path of every speed piece: the same tests with no helper thread at all.
+cmake -S . -B build/one-thread -DCMAKE_BUILD_TYPE=Release -DT846_ONE_THREAD=ON -DT846_BENCH=OFF >/dev/null
+cmake --build build/one-thread -j"$jobs"
+ctest --test-dir build/one-thread --output-on-failure -j"$jobs"
 
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
@@ -17,11 +21,17 @@ cmake --build build/win64 -j"$jobs"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win64 --output-on-failure -j"$jobs"
+# The 32-bit Windows build takes other code paths (no SSE2, no 128-bit integers, x87
+# arithmetic): its unit tests under Wine's 32-bit part.
+cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DT846_BENCH=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
+cmake --build build/win32 -j"$jobs"
+ctest --test-dir build/win32 --output-on-failure -j"$jobs"
 bash tests/window/run.sh build/win64
 bash scripts/package.sh
 
-# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer (and the
-# two-thread reading, writing and closing under ThreadSanitizer), the console front end
+# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# console front end
 # killed at random while it writes, then each fuzz target for a bounded time.
 bash scripts/test-sanitize.sh
 KILL_RUNS=${KILL_RUNS:-100} bash scripts/kill-test.sh

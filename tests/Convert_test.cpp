@@ -175,30 +175,3 @@ TEST(Convert, CountsRecolouredEntitiesByKind) {
     for (int k = 1; k <= 15; ++k) EXPECT_EQ(h.form.Recoloured[k], expected[k]) << k;
 }
 
-// A long list is converted by two threads, half each: the same colours and counts as by one.
-TEST(Convert, TwoThreadsConvertAsOne) {
-    std::string temp = "hq\r\nhcc 1 2 3 4 5 6 7 8 9 1\r\nlg2\r\nlc3\r\n";
-    for (int k = 0; k < 3001; ++k) {
-        temp += k % 3 == 0 ? "ly9\r\n" : "lyA\r\n";
-        temp += std::to_string(k) + " 0 " + std::to_string(k) + " 5\r\n";
-        if (k % 7 == 0) temp += "ch 0 0 1 0 \"t\r\n";
-    }
-    const auto convert = [&temp](int twoThreadsFrom) {
-        const int keep = g_TwoWritersFrom;
-        g_TwoWritersFrom = twoThreadsFrom;
-        Harness h;
-        Start(h, temp, 2, 10, u"5");
-        for (int n = 1; n <= 5; ++n) h.view.options[n] = true;
-        h.form.RunGaibuProc();
-        g_TwoWritersFrom = keep;
-        std::vector<int> colours;
-        for (int i = 0; i < h.form.JG->EntLineN; ++i) colours.push_back(h.form.JG->EntLine[i].att.Col);
-        for (int i = 0; i < h.form.JG->EntTextN; ++i) colours.push_back(h.form.JG->EntText[i].att.Col);
-        return std::pair{colours, std::vector<int>(h.form.Recoloured, h.form.Recoloured + 16)};
-    };
-    const auto one = convert(1 << 30), two = convert(2);
-    ASSERT_EQ(one.first.size(), 3001u + 429u);
-    EXPECT_EQ(one.second[1], 2000);                // the lines on layer A
-    EXPECT_EQ(two.first, one.first);
-    EXPECT_EQ(two.second, one.second);
-}

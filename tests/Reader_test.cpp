@@ -881,7 +881,7 @@ TEST(ReaderFiles, RawAndDecodedReadAlikeOnGeneratedLines) {
     }
 }
 
-// Large files are split on a second thread ahead of the rows. A drawing that wraps the ring
+// Large files are split on a helper thread ahead of the rows. A drawing that wraps the ring
 // of batches many times, with lines that thread leaves to the usual path (beyond ASCII, more
 // than 16 tokens) among the rest, reads the same either way, whatever the last batch holds.
 TEST(ReaderFiles, ReadingAheadOnASecondThreadReadsAlike) {

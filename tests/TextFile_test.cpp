@@ -278,7 +278,7 @@ TEST(TextFile, LoadsFilesAndRefusesWhatIsNoFile) {
 }
 
 // Large files read into memory (when they cannot be mapped): every byte lands in its place, at
-// even and odd sizes, and the room asked for is there behind them.
+// even and odd sizes.
 TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
     TempDir dir;
     std::mt19937_64 rnd(5);
@@ -287,14 +287,13 @@ TEST(TextFile, LargeFilesAreReadWholeAndInPlace) {
         for (char& c : bytes) c = static_cast<char>(rnd());
         testutil::WriteBytes(dir / "big.bin", bytes);
         std::string got;
-        ASSERT_TRUE(Platform::ReadWholeFile(dir.File("big.bin"), got, 50)) << size;
+        ASSERT_TRUE(Platform::ReadWholeFile(dir.File("big.bin"), got)) << size;
         EXPECT_TRUE(got == bytes) << size;
-        EXPECT_GE(got.capacity(), size + size / 2) << size;
     }
 }
 
 // A large text file is mapped in place where the system allows it, a smaller one read: either
-// way the same bytes, the same encoding found by its mark and the same lines, around the size
+// way the same bytes (also once the mapping's first pages went back to the system), the same encoding found by its mark and the same lines, around the size
 // from which it is mapped.
 TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
     TempDir dir;
@@ -315,14 +314,16 @@ TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
             bytes.resize(size);
             testutil::WriteBytes(dir / "big.txt", bytes);
             TTextFile f, g;
-            ASSERT_TRUE(LoadTextFile(dir.File("big.txt"), f, 50));
+            ASSERT_TRUE(LoadTextFile(dir.File("big.txt"), f));
             OpenTextBytes(bytes, g);
             EXPECT_TRUE(f.Bytes() == bytes);
             EXPECT_EQ(f.enc, c.enc);
             EXPECT_EQ(f.pos, g.pos);
-#ifndef _WIN32
             EXPECT_EQ(f.mapped.Bytes().empty(), size < from);
-#endif
+            // Pages handed back come back from the file when read again, unchanged.
+            f.mapped.Release(size / 2);
+            f.mapped.Release(size / 3);
+            EXPECT_TRUE(f.Bytes() == bytes);
             UnicodeString a, b;
             int lines = 0;
             while (NextLine(f, a)) {

@@ -289,99 +289,40 @@ TEST_F(Writer, TruncateDropsTrailingLinesOnly) {
     EXPECT_EQ(jg.t_Mem.Bytes(), closed);
 }
 
-// The memory of the file read is taken over only by an empty buffer, and none of its bytes
-// show; lines taken from a second buffer follow with their ends in place.
-TEST(OutBuffer, RecycledMemoryAndLinesFromAnotherBuffer) {
-    auto storage = [] {
-        std::string s(5000, 'x');
-        s.reserve(20000);
-        return s;
-    };
-    TOutBuffer full;
-    full.Add(u"kept");
-    std::string used = storage();
-    full.Recycle(std::move(used));
-    EXPECT_EQ(full.Bytes(), "kept\r\n");
-    EXPECT_EQ(used.size(), 5000u);                 // not taken
-
-    TOutBuffer empty, other;
-    std::string taken = storage();
-    empty.Recycle(std::move(taken));
-    EXPECT_TRUE(taken.empty());
-    EXPECT_TRUE(empty.Bytes().empty());
-    empty.Add(u"a");
-    for (const char16_t* l : {u"skip", u"b", u"cc"}) other.Add(l);
-    empty.TakeLines(other, 1);
-    EXPECT_EQ(other.Count(), 0);
-    EXPECT_TRUE(other.Bytes().empty());
-    empty.Add(u"d");
-    EXPECT_EQ(empty.Bytes(), "a\r\nb\r\ncc\r\nd\r\n");
-    ASSERT_EQ(empty.Count(), 4);
-    EXPECT_EQ(empty[2], u"cc");
-    empty.Truncate(2);
-    EXPECT_EQ(empty.Bytes(), "a\r\nb\r\n");
-}
-
-// Room given back to the system is filled again as if it had never been used. Lines taken from
-// other buffers keep those buffers, in order and uncopied: every line reads back from its own,
-// a cut reaches back into an earlier one, and a large buffer without the room asked for is
-// left as it is rather than copied.
-TEST(OutBuffer, LinesTakenOverKeepTheirBuffersInOrder) {
+// Lines over many blocks, one longer than a block among them: every line reads back from its
+// block, the pieces join to the bytes, and a cut back into an earlier block, an open line
+// included, leaves exactly the lines before it for the lines to come.
+TEST(OutBuffer, LinesOverManyBlocksReadBackAndCutAnywhere) {
     TOutBuffer out;
-    std::string file(3 << 20, 'x');                 // the file read: its pages all in use
-    file.reserve(6 << 20);
-    out.Recycle(std::move(file));
-    out.Add(u"first");
-    out.DiscardRoom(0);
-    std::vector<std::string> want = {"first"};
-    const auto add = [](TOutBuffer& b, const std::string& line) { b.Add(UnicodeString(line.begin(), line.end())); };
-
-    TOutBuffer second;
-    for (int k = 0; k < 20000; ++k) {
-        const std::string line = "line " + std::to_string(k) + std::string(k % 90, static_cast<char>('a' + k % 26));
-        add(second, line);
-        if (k >= 7) want.push_back(line);
+    std::vector<std::string> want;
+    const auto add = [&](const std::string& line) {
+        out.Add(UnicodeString(line.begin(), line.end()));
+        want.push_back(line);
+    };
+    for (int k = 0; k < 150000; ++k) {
+        add("line " + std::to_string(k) + std::string(static_cast<size_t>(k % 90), static_cast<char>('a' + k % 26)));
+        if (k == 70000) add(std::string(size_t(5) << 20, 'L'));   // more than the largest block
     }
-    const char* const secondBytes = second.Pieces().front().data();
-    out.TakeLines(second, 7);
-    EXPECT_EQ(second.Count(), 0);
-    EXPECT_TRUE(second.Bytes().empty());
-    add(out, "middle");
-    want.push_back("middle");
-
-    TOutBuffer third;
-    for (const char* l : {"t0", "t1", "t2"}) add(third, l);
-    third.Begin() += "a line never ended";
-    out.TakeLines(third, 0);
-    add(out, "last");
-    for (const char* l : {"t0", "t1", "t2", "last"}) want.push_back(l);
-
-    std::string joined;
-    for (const std::string& l : want) joined += l + "\r\n";
-    EXPECT_EQ(out.Bytes(), joined);
-    const auto pieces = out.Pieces();
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[1].data(), secondBytes + 7 * 8 + 1 + 2 + 3 + 4 + 5 + 6);   // lines 0-6 skipped
+    const auto joined = [&want] {
+        std::string j;
+        for (const std::string& l : want) j += l + "\r\n";
+        return j;
+    };
+    EXPECT_GT(out.Pieces().size(), 4u);
+    EXPECT_TRUE(out.Bytes() == joined());
     ASSERT_EQ(out.Count(), static_cast<int>(want.size()));
-    for (int i = 0; i < out.Count(); ++i)
+    for (int i = 0; i < out.Count(); i += 997)
         ASSERT_EQ(out[i], UnicodeString(want[i].begin(), want[i].end())) << i;
+    EXPECT_EQ(out[70001].size(), size_t(5) << 20);
 
-    out.Truncate(static_cast<int>(want.size()) - 2);   // within the last buffer
-    EXPECT_EQ(out[out.Count() - 1], u"t1");
-    out.Truncate(1);                                     // back into the first
-    add(out, "again");
-    EXPECT_EQ(out.Bytes(), "first\r\nagain\r\n");
-    EXPECT_EQ(out[1], u"again");
-
-    TOutBuffer big;
-    for (int k = 0; k < 30000; ++k) add(big, "a line of some fifty bytes, give or take a few " + std::to_string(k));
-    const std::string before = big.Bytes();
-    const char* const bigBytes = big.Pieces().front().data();
-    big.Reserve(size_t(64) << 20, 0);
-    add(big, "after");
-    EXPECT_EQ(big.Pieces().size(), 2u);
-    EXPECT_EQ(big.Pieces().front().data(), bigBytes);
-    EXPECT_EQ(big.Bytes(), before + "after\r\n");
+    for (const int cut : {120000, 70002, 70001, 1000, 1, 0}) {
+        out.Begin() += "a line never ended";
+        out.Truncate(cut);
+        want.resize(static_cast<size_t>(cut));
+        add("after " + std::to_string(cut));
+        ASSERT_TRUE(out.Bytes() == joined()) << cut;
+        ASSERT_EQ(out[cut], UnicodeString(want.back().begin(), want.back().end())) << cut;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,20 +354,6 @@ TEST_F(Save, Utf8WithMarkWhenTheInputHadOne) {
     EXPECT_TRUE(jg.SaveTempFile(fn));   // again: the same file, the buffer untouched
     EXPECT_EQ(Saved().size(), 3u + 4 + 25);
     EXPECT_EQ(jg.t_MemN, 2);
-}
-
-// Lines taken over from a second writer stay in its buffer; the file holds every piece in order.
-TEST_F(Save, EveryPieceOfTheBufferInOrder) {
-    jg.MojiCode = true;
-    jg.SendMem(u"hd");
-    TOutBuffer back;
-    back.SetEncoding(true);
-    for (const char16_t* l : {u"warm", u"lc2", u"1 2 3 4"}) back.Add(l);
-    jg.t_Mem.TakeLines(back, 1);
-    jg.SendMem(u"ly0");
-    ASSERT_EQ(jg.t_Mem.Pieces().size(), 2u);
-    EXPECT_TRUE(jg.SaveTempFile(fn));
-    EXPECT_EQ(Saved(), "\xEF\xBB\xBFhd\r\nlc2\r\n1 2 3 4\r\nly0\r\n");
 }
 
 TEST_F(Save, AnsiCodePageWithoutMarkOtherwise) {
@@ -480,6 +407,79 @@ TEST_F(Save, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
 TEST_F(Save, UnwritableFolderFails) {
     EXPECT_FALSE(jg.SaveTempFile(dir.File("missing") + u"/JWC_TEMP.TXT"));
     EXPECT_FALSE(jg.SaveTempFile(u""));
+}
+
+// A large output streamed into the temporary file as it is produced: while it is written the
+// host's file is as the host left it beside one temporary file; the file saved is the one the
+// whole buffer gives, mark and encoding included, and the buffer holds no more than a few
+// blocks of it at any time.
+TEST_F(Save, StreamedOutputIsTheFileTheWholeBufferGives) {
+    const std::string host = "hq\r\nlg0\r\n";
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "code page");
+        const auto write = [](TJGdata& w) {
+            w.SendMem(u"hd");
+            for (int i = 0; i < 400000; ++i) {
+                if (i % 1000 == 0) w.S_Text(0, i, 0, 1, 0, U("寸法 ") + IntToStrS(i));
+                w.S_Line(i * 0.001, 0.5, i + 1.25, -3);
+                w.t_Mem.Settle();
+            }
+        };
+        TJGdata whole;
+        whole.MojiCode = utf8;
+        write(whole);
+        ASSERT_TRUE(whole.SaveTempFile(fn));
+        const std::string want = Saved();
+        ASSERT_GT(want.size(), size_t(8) << 20);
+
+        testutil::WriteBytes(dir / "JWC_TEMP.TXT", host);
+        jg.MojiCode = utf8;
+        ASSERT_TRUE(jg.BeginTempFile(fn));
+        write(jg);
+        EXPECT_EQ(Saved(), host);
+        EXPECT_EQ(FilesInDir(), 2u);
+        EXPECT_LT(jg.t_Mem.Bytes().size(), size_t(8) << 20);
+        EXPECT_EQ(jg.t_MemN, whole.t_MemN);
+        EXPECT_EQ(jg.t_Mem[jg.t_MemN - 1], whole.t_Mem[whole.t_MemN - 1]);
+        ASSERT_TRUE(jg.SaveTempFile(fn));
+        EXPECT_TRUE(Saved() == want);
+        EXPECT_EQ(FilesInDir(), 1u);
+        EXPECT_EQ(jg.t_MemN, 0);   // what was streamed is gone from the buffer
+    }
+}
+
+// A streamed output that cannot be finished leaves the host's file and no temporary file: a
+// write failing half way, Escape (the output stopped), the save asked for another file.
+TEST_F(Save, AStreamedOutputThatFailsOrStopsLeavesTheHostsFile) {
+    const std::string host = "hq\r\nlg0\r\n0 0 1 1\r\n";
+    enum class TEnd { WriteFails, Stopped, OtherName };
+    for (const TEnd end : {TEnd::WriteFails, TEnd::Stopped, TEnd::OtherName}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        testutil::WriteBytes(dir / "JWC_TEMP.TXT", host);
+        if (end == TEnd::WriteFails) g_FileFaults.failWriteAfter = 3 << 20;
+        ASSERT_TRUE(jg.BeginTempFile(fn));
+        jg.SendMem(u"hd");
+        for (int i = 0; i < 300000; ++i) {
+            jg.S_Line(0, 0, i + 1, 1);
+            jg.t_Mem.Settle();
+        }
+        Platform::SetLastFileError(0);
+        if (end == TEnd::Stopped) {
+            jg.StopJwwGaibu();
+            EXPECT_EQ(FilesInDir(), 1u);
+            EXPECT_TRUE(jg.SaveTempFile(fn));   // the empty output: "hq", the host changes nothing
+            EXPECT_EQ(Saved(), "hq\r\n");
+            continue;
+        }
+        EXPECT_FALSE(jg.SaveTempFile(end == TEnd::OtherName ? dir.File("OTHER.TXT") : fn));
+        g_FileFaults = {};
+        EXPECT_EQ(Platform::LastFileError(), Platform::FailureCode(end == TEnd::WriteFails
+                                                                       ? Platform::TFileFailure::DiskFull
+                                                                       : Platform::TFileFailure::AccessDenied));
+        EXPECT_EQ(Saved(), host);
+        EXPECT_EQ(FilesInDir(), 1u);
+        EXPECT_EQ(jg.t_MemN, 0);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,6 @@
 // Layer-to-colour conversion: recolour the stored entities with the current table, then write
 // the transfer file anew for the host.
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <new>
-#include <stop_token>
-#include <system_error>
-#include <thread>
 
 #include "Platform.h"
 #include "Recolour.h"
@@ -14,27 +8,12 @@
 
 namespace {
 
-// Applies one step to every entry of a list and counts the entries whose colour changed. A
-// long list is done by two threads, half each: every entry is changed by itself alone.
+// Applies one step to every entry of a list and counts the entries whose colour changed.
 template <typename T, typename Step>
 int ForEach(TGrowList<T>& list, int count, Step step) {
-    const auto run = [&list, &step](int from, int to) {
-        int changed = 0;
-        for (int i = from; i < to; ++i) changed += step(list[i]) ? 1 : 0;
-        return changed;
-    };
-    if (count < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2) return run(0, count);
-    const int half = count / 2;
-    int back = 0;
-    std::thread second;
-    try {
-        second = std::thread([&] { back = run(half, count); });
-    } catch (const std::system_error&) {
-        return run(0, count);
-    }
-    const int front = run(0, half);
-    second.join();
-    return front + back;
+    int changed = 0;
+    for (int i = 0; i < count; ++i) changed += step(list[i]) ? 1 : 0;
+    return changed;
 }
 
 int TableValue(const TLayerTable& t, const TJwwEntAttr& att) { return LayerValue(t.lay, att.LGrp, att.Lay); }
@@ -57,7 +36,7 @@ void TForm1::ApplyTextRule(TJwwEntText& t) {
     t.cn = look.cn;
 }
 
-bool TForm1::RunGaibuProc(bool closing) {
+bool TForm1::RunGaibuProc() {
     view.SetStatus(Form1Text::Busy);
     TempWriteError.clear();
     if (!JG) return false;
@@ -119,51 +98,22 @@ bool TForm1::RunGaibuProc(bool closing) {
 
     bool saved = false;
     try {
+        // The output goes into a temporary file as it is produced, instead of growing in memory
+        // to the file's size; the save finishes it and renames it over the host's file.
+        jg.BeginTempFile(TempFile());
         jg.SendMem(u"hd");
         // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
         // the host keeps them as one curve.
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
         view.SetStatus(Form1Text::Writing);
         const double emitted = TTimings::Now();
-        // Freeing a large drawing takes milliseconds that pass while the file is written and
-        // flushed to the disk: the entities at once, since the save reads nothing but the
-        // output; the output once its bytes are with the system, or once the save is over.
-        // The thread is stopped and joined on every way out of this block. (A mutex and a
-        // condition rather than waiting on an atomic: the MinGW runtime's atomic wait can miss
-        // its notification.)
-        std::mutex m;
-        std::condition_variable cv;
-        bool written = false;
-        const auto release = [&m, &cv, &written] {
-            {
-                const std::lock_guard lock(m);
-                written = true;
-            }
-            cv.notify_all();
-        };
-        std::jthread freeing;
-        if (closing) {
-            try {
-                freeing = std::jthread([&jg, &m, &cv, &written, release](const std::stop_token& stop) {
-                    jg.FreeEntities();
-                    Platform::ReturnFreedMemory();
-                    const std::stop_callback saveOver(stop, release);
-                    {
-                        std::unique_lock lock(m);
-                        cv.wait(lock, [&written] { return written; });
-                    }
-                    jg.t_Mem = TOutBuffer();
-                });
-            } catch (const std::system_error&) {
-                // no second thread: the store goes with the form, as always
-            }
-        }
-        saved = jg.SaveTempFile(TempFile(), freeing.joinable() ? std::function<void()>(release) : nullptr);
+        saved = jg.SaveTempFile(TempFile());
         Timings.save = TTimings::Now() - emitted;
         if (!saved) TempWriteError = Platform::ErrorText(Platform::LastFileError());
     } catch (const std::bad_alloc&) {
         // Out of memory while the output was built: the file is replaced only as a whole, so
         // the host's file is still as it was and the host changes nothing.
+        jg.StopJwwGaibu();   // the temporary file goes, the host's file stays
         saved = false;
         TempWriteError = Platform::ErrorText(Platform::FailureCode(Platform::TFileFailure::OutOfMemory));
     }

@@ -138,9 +138,7 @@ public:
     // True when the settings file was replaced; on failure the previous file stays.
     bool SaveDatFile();
     // Converts the colours with table LayN and writes JWC_TEMP.TXT; true when it was written.
-    // With closing, the entities, of no further use once written, are freed on a second thread
-    // while the file is saved (the close sequence drops the store right after).
-    bool RunGaibuProc(bool closing = false);
+    bool RunGaibuProc();
     void ApplyLayCol(TJwwEntAttr& att);
     void ShowTab(int n);
     void StoreTab(int n);

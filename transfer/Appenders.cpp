@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -32,7 +33,7 @@ bool IsNullDir(double x, double y) { return IsNull(x) && IsNull(y); }
 bool IsBlank(const UnicodeString& s) {
     try {
         return StrNoSpace(s).empty();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return true;
     }
 }
@@ -48,7 +49,7 @@ UnicodeString DimLengthText(double lx1, double ly1, double lx2, double ly2) {
 // the kind's list, the working attributes in its att, then its own fields through fill.
 // Should memory run out on the way, the store is put back as it was and nothing escapes.
 template <typename T, typename Fill>
-void Store(TJGdata& jg, int kind, int& count, TGrowList<T>& list, Fill&& fill) {
+void Store(TJGdata& jg, TEntKind kind, int& count, TGrowList<T>& list, Fill&& fill) {
     const int entN = jg.EntN;
     const int n = count;
     try {
@@ -56,7 +57,7 @@ void Store(TJGdata& jg, int kind, int& count, TGrowList<T>& list, Fill&& fill) {
         T& e = list.Append(count);
         jg.SetEntAttr(e.att);
         fill(e);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         if (n < list.Length()) list[n] = T{};
         if (entN < jg.EntNo.Length()) jg.EntNo[entN] = TJwwEntNo{};
         count = n;
@@ -144,7 +145,7 @@ void TJGdata::A_Font(const UnicodeString& fnt) {
     const UnicodeString& name = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
     try {
         w_Font = name;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // out of memory: the font in force stays
     }
 }
@@ -177,7 +178,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
     if (Coincide(ax1, ay1, ax2, ay2)) return;
-    Store(*this, 1, EntLineN, EntLine, [&](TJwwEntLine& e) {
+    Store(*this, KindLine, EntLineN, EntLine, [&](TJwwEntLine& e) {
         e.CrvNo = 0;
         e.x1 = ax1;
         e.y1 = ay1;
@@ -187,7 +188,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-    Store(*this, 5, EntPntN, EntPnt, [&](TJwwEntPnt& e) {
+    Store(*this, KindPoint, EntPntN, EntPnt, [&](TJwwEntPnt& e) {
         e.att.Col = w_PtCol;
         e.px = ax;
         e.py = ay;
@@ -197,7 +198,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
     if (IsNull(abai)) abai = 1.0;
     if (acod < -7 || acod > 11) acod = -3;
-    Store(*this, 6, EntMarkN, EntMark, [&](TJwwEntMark& e) {
+    Store(*this, KindMark, EntMarkN, EntMark, [&](TJwwEntMark& e) {
         e.att.Col = w_PtCol;
         e.px = ax;
         e.py = ay;
@@ -209,7 +210,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
     if (TooSmall(ar)) return;
-    Store(*this, 2, EntCircN, EntCirc, [&](TJwwEntCircle& e) {
+    Store(*this, KindCircle, EntCircN, EntCirc, [&](TJwwEntCircle& e) {
         e.cx = ax;
         e.cy = ay;
         e.cr = ar;
@@ -219,7 +220,7 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
     if (TooSmall(ar)) return;
     if (IsNull(ah)) ah = 1.0;
-    Store(*this, 3, EntArcN, EntArc, [&](TJwwEntArc& e) {
+    Store(*this, KindArc, EntArcN, EntArc, [&](TJwwEntArc& e) {
         e.cx = ax;
         e.cy = ay;
         e.cr = ar;
@@ -233,7 +234,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2, const UnicodeString& am) {
     if (IsNullDir(ax2, ay2) || IsBlank(am)) return;
     if (ano < 0 || ano > 9) ano = 0;
-    Store(*this, 4, EntTextN, EntText, [&](TJwwEntText& e) {
+    Store(*this, KindText, EntTextN, EntText, [&](TJwwEntText& e) {
         FillText(*this, e, ano, ax1, ay1, ax2, ay2, am);
     });
 }
@@ -243,7 +244,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, const UnicodeString& m) {
     if (Coincide(lx1, ly1, lx2, ly2) || IsNullDir(tx2, ty2)) return;
     const bool measured = IsBlank(m);
-    Store(*this, 7, EntDimN, EntDim, [&](TJwwEntDim& e) {
+    Store(*this, KindDim, EntDimN, EntDim, [&](TJwwEntDim& e) {
         SetEntAttr(e.lin.att);
         e.lin.CrvNo = 0;
         e.lin.x1 = lx1;
@@ -258,7 +259,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2,
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
     if (Coincide(ax1, ay1, ax2, ay2)) return;
-    Store(*this, 9, EntSld2N, EntSld2, [&](TJwwEntSld2& e) {
+    Store(*this, KindSolid2, EntSld2N, EntSld2, [&](TJwwEntSld2& e) {
         e.Color = w_SlCol;
         e.x1 = ax1;
         e.y1 = ay1;
@@ -271,7 +272,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
     if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) ||
         Coincide(ax3, ay3, ax1, ay1))
         return;
-    Store(*this, 10, EntSld3N, EntSld3, [&](TJwwEntSld3& e) {
+    Store(*this, KindSolid3, EntSld3N, EntSld3, [&](TJwwEntSld3& e) {
         e.Color = w_SlCol;
         e.x1 = ax1;
         e.y1 = ay1;
@@ -292,7 +293,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2,
     if (Coincide(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
     if (Coincide(ax4, ay4, ax2, ay2)) return;
     if (Coincide(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    Store(*this, 11, EntSld4N, EntSld4, [&](TJwwEntSld4& e) {
+    Store(*this, KindSolid4, EntSld4N, EntSld4, [&](TJwwEntSld4& e) {
         e.Color = w_SlCol;
         e.x1 = ax1;
         e.y1 = ay1;
@@ -346,7 +347,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int acod) {
     if (TooSmall(ar) || IsNull(ah)) return;
     if (acod != 100 && acod != 5 && acod != 0 && acod != -1) return;
-    Store(*this, 12, EntSldCN, EntSldC, [&](TJwwEntSldC& e) {
+    Store(*this, KindSolidC, EntSldCN, EntSldC, [&](TJwwEntSldC& e) {
         FillSldC(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
     });
 }
@@ -355,7 +356,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int acod) {
     if (TooSmall(ar) || IsNull(ah)) return;
     if (acod != 100 && acod != 0) return;
-    Store(*this, 13, EntSldEN, EntSldE, [&](TJwwEntSldC& e) {
+    Store(*this, KindSolidE, EntSldEN, EntSldE, [&](TJwwEntSldC& e) {
         FillSldC(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
     });
 }
@@ -363,7 +364,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (TooSmall(ar) || BadInnerRadius(ar, ari) || IsNull(ah)) return;
-    Store(*this, 14, EntSldON, EntSldO, [&](TJwwEntSldD& e) {
+    Store(*this, KindSolidO, EntSldON, EntSldO, [&](TJwwEntSldD& e) {
         FillSldD(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
     });
 }
@@ -371,7 +372,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (TooSmall(ar) || BadInnerRadius(ar, ari) || IsNull(ah)) return;
-    Store(*this, 15, EntSldGN, EntSldG, [&](TJwwEntSldD& e) {
+    Store(*this, KindSolidG, EntSldGN, EntSldG, [&](TJwwEntSldD& e) {
         FillSldD(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
     });
 }

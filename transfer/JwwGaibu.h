@@ -28,8 +28,15 @@ struct TJwwEntAttr {
     int Attr{};   // bits 1, 2, 4, 8, 16 for z1 ... z5
 };
 
+// The kinds of entity, by the numbers EntNo's yn holds (0 in an entry never filled). yn stays an
+// int, as the host's numbering is what tests and tools outside the store compare it with.
+enum TEntKind : int {
+    KindLine = 1, KindCircle, KindArc, KindText, KindPoint, KindMark, KindDim, KindBlock,
+    KindSolid2, KindSolid3, KindSolid4, KindSolidC, KindSolidE, KindSolidO, KindSolidG,
+};
+
 struct TJwwEntNo {
-    int yn{};     // kind 1-15
+    int yn{};     // kind: a TEntKind
     int no{};     // index in that kind's list
 };
 
@@ -170,59 +177,67 @@ private:
 };
 
 // The writer's output lines, every line followed by CR LF, already in the encoding chosen for
-// the file; the bytes are written as they stand. They lie in one byte buffer, or after lines
-// were taken over from another writer in a few, one after another: no line spans two.
+// the file; the bytes are written as they stand. The buffer keeps them in blocks of its own that
+// never move once taken, each up to a few megabytes, so that a large output is never copied
+// while it grows; a line lies whole in one block.
+//
+// Streaming (StreamTo): the lines settled so far (Settle) leave for a sink a block at a time, and
+// their block is used again, so that a large output needs a few blocks instead of all of them.
+// Lines that have left can no longer be read back or cut; Count() still counts them.
 class TOutBuffer {
 public:
     static constexpr int Block = 1000;
+    using TSink = std::function<void(std::string_view bytes)>;
+
+    TOutBuffer() = default;
+    TOutBuffer(TOutBuffer&&) noexcept = default;
+    TOutBuffer& operator=(TOutBuffer&&) noexcept = default;
 
     // The encoding of lines appended from now on while the buffer is empty (Ansi or Utf8).
     void SetEncoding(bool utf8) { if (count_ == 0) utf8_ = utf8; }
     bool Utf8() const { return utf8_; }
 
     void Add(std::u16string_view line);           // one whole line
-    std::string& Begin() { return bytes_; }       // start a line: append its bytes ...
+    std::string& Begin();                         // start a line: append its bytes ...
     void End();                                   // ... then close it
     void AppendText(std::u16string_view s);       // encode text into the open line
+    void AppendLine(std::string_view bytes);      // a whole line's bytes, already encoded
 
     const int& Count() const { return count_; }
     int Length() const { return (count_ + Block - 1) / Block * Block; }
-    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF
-    void Truncate(int count);                     // drop the lines from index count on
-    // Room for that much more, so that the bytes are not copied while they grow; a large buffer
-    // without that room is left as it is and the lines to come start a new one.
-    void Reserve(size_t bytes, size_t lines);
-    void Clear() { Truncate(0); }
-    // Takes over storage's memory for the lines to come, when the buffer is empty and storage
-    // has more room than it (storage is left empty).
-    void Recycle(std::string&& storage);
-    // Moves the lines of other from line from on behind these (other has the same encoding)
-    // and empties other. Its buffers move over as they are, with no byte copied; the lines
-    // appended from then on go behind them.
-    void TakeLines(TOutBuffer& other, int from);
-    // Gives the pages of the room behind the bytes written and keep more back to the system:
-    // room that held the file read and will not be filled soon.
-    void DiscardRoom(size_t keep);
-    // All the bytes, in order, as pieces of at most a few buffers.
+    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF; empty once sent
+    std::string_view LineBytes(int i) const;      // the same, as it stands in the buffer
+    void Truncate(int count);                     // drop the lines from index count on (not sent ones)
+    void Clear();                                 // every line, and streaming ends
+    // The bytes still held, in order, as the pieces the blocks hold.
     std::vector<std::string_view> Pieces() const;
     std::string Bytes() const;                    // the same, joined
 
-private:
-    struct TPiece {
-        std::string bytes;
-        size_t from;                     // the bytes before from are not part of the lines
-    };
-    size_t Size() const { return before_ + bytes_.size() - from_; }
-    void Freeze();                       // the current buffer joins the pieces before it
+    void StreamTo(TSink sink);                    // from now on settled blocks go to sink
+    bool Streaming() const { return static_cast<bool>(sink_); }
+    // The lines so far are final: every full block goes to the sink. Cheap enough per entity.
+    void Settle() { if (sink_ && chunks_.size() > 1) SendFullBlocks(); }
 
-    std::vector<TPiece> pieces_;         // full buffers before the current one, in order
-    size_t before_ = 0;                  // their bytes
-    std::string bytes_;                  // the current buffer, the lines' bytes from from_ on
-    size_t from_ = 0;
-    std::vector<std::uint32_t> ends_;    // end of each line's bytes, before its CR LF, counted
-                                         // over all pieces
+private:
+    struct TChunk {
+        std::unique_ptr<char[]> data;
+        size_t size = 0, used = 0;
+        size_t start = 0;                // the lines' bytes before this block
+    };
+    size_t Size() const { return chunks_.empty() ? sentBytes_ : chunks_.back().start + chunks_.back().used; }
+    const TChunk& ChunkOf(size_t at) const;   // the block that holds the byte at at
+    void SendFullBlocks();
+    void Put(std::string_view bytes);    // appends a line's bytes and its CR LF
+
+    std::vector<TChunk> chunks_;
+    std::string line_;                   // the line being built, until End
+    std::vector<std::uint32_t> ends_;    // end of each held line's bytes, before its CR LF
     int count_ = 0;
     bool utf8_ = false;
+    TSink sink_;
+    int sentLines_ = 0;                  // lines that went to the sink
+    size_t sentBytes_ = 0;
+    TChunk spare_;                       // a sent block, to be filled again
 };
 
 // The screen colour (r + g * 256 + b * 65536) of colour number col: the host's standard colours
@@ -231,14 +246,15 @@ int ColourDisp(int col);
 bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
+class TAtomicFile;
+class TRenderAhead;
 
-// Drawings of at least this many entities are written back by two writers on two threads,
-// each into its own buffer, and their entities converted on two threads. Tests lower it to
-// take that path.
-extern int g_TwoWritersFrom;
+// The re-emission of a drawing of at least this many entities renders the entities' own lines
+// ahead on a helper thread. Tests lower it to take that path.
+extern int g_RenderAheadFrom;
 
 // Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
-// numbers on a second thread while they are read. Tests lower it to take that path.
+// numbers on a helper thread while they are read. Tests lower it to take that path.
 extern size_t g_ReadAheadFrom;
 
 // ---------------------------------------------------------------------------------------------
@@ -255,7 +271,7 @@ public:
     // Empties the entity lists and gives their memory back (the counts stay as they are, as
     // DataFree leaves them): for a store whose entities have been written for the last time.
     void FreeEntities();
-    void SetEntNo(int a_yn, int a_no);
+    void SetEntNo(int a_yn, int a_no);   // a_yn: a TEntKind
     void SetEntAttr(TJwwEntAttr& at) const;
     static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
     // Fills a new text from the text type in force: keyword number no, the "cc" value, the type,
@@ -271,10 +287,16 @@ public:
     // --- writer ---
     void S_Init();
     void SendMem(std::u16string_view s);
-    void StopJwwGaibu();
-    // written: called at most once, when the output's bytes have been handed to the system and
-    // before they are flushed to the disk; the buffer is not read again from then on.
-    bool SaveTempFile(const UnicodeString& fn, const std::function<void()>& written = {});
+    void StopJwwGaibu();                 // drops the output, and a temporary file begun
+    // Sends the output to a temporary file beside fn from now on, a few megabytes at a time as
+    // the re-emission produces it, in the encoding MojiCode gives now. SaveTempFile(fn) then
+    // finishes it and puts it in fn's place. False (the output then stays in memory) when the
+    // buffer holds lines in another encoding or the file cannot be created: SaveTempFile then
+    // tries again and says why.
+    bool BeginTempFile(const UnicodeString& fn);
+    // Writes the output to fn, replacing it all or nothing: "hq" for an empty output. A streamed
+    // output is finished and the buffer emptied; fn must be the name it was begun with.
+    bool SaveTempFile(const UnicodeString& fn);
     void S_Comment(const UnicodeString& s);
     void S_Area();
     void S_LGrp(int lgrp);
@@ -449,6 +471,10 @@ public:
     int aCol{}, aSCol{};
 
 private:
+    friend class TRenderAhead;
+    std::unique_ptr<TAtomicFile> tempOut_;   // the temporary file the output streams into
+    TRenderAhead* ahead_ = nullptr;          // own lines rendered ahead, during S_EntAllp
+
     // Reader: one line of the transfer file.
     void ParseTempLine(std::u16string_view s);
     bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text
@@ -464,20 +490,13 @@ private:
     int ColNo(int a) const;
     int LtpNo(int a) const;
 
-    // Re-emission of a large drawing on two threads: a second writer, made by S_Pass, emits the
-    // back part of a pass from this store into its own buffer.
-    const TJGdata* src_ = this;          // the store whose entities the emitters write
-    struct TOverrides { int a1, a2, a3, a4, a5, a6, a7, a8; };
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
-    // The first pass of S_EntAllp: every entity but curve lines, whose positions are gathered.
-    void S_EntFirst(int i, const TOverrides& o, TCurveLines& curves);
-    // Steps 0 ... count - 1 of a pass, step(writer, k, curves) writing step k through the writer
-    // it is given; ask(k) tells whether the abort question comes before step k. warm: how many
-    // steps ahead of its part a second writer starts; room(k): for how many entities a second
-    // writer that starts at step k reserves room. False when aborted.
-    template <typename Step, typename Ask, typename Room>
-    bool S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves);
-    void CopyWriterContext(const TJGdata& from);   // what the writer falls back to or encodes by
+    static void GroupByCurve(TCurveLines& curveLines);
+
+    // An entity's own lines, from store's record into this writer's buffer; the same through
+    // the lines rendered ahead when there are.
+    void S_EntOwn(const TJGdata& store, const TJwwEntNo& e);
+    void S_EntOwnLines(const TJwwEntNo& e);
 
     // Re-emission: one emitter per kind.
     void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind

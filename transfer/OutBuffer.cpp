@@ -3,156 +3,144 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
 
-#include "Platform.h"
 #include "TextFile.h"
 
 namespace {
 
 TTextEnc EncOf(bool utf8) { return utf8 ? TTextEnc::Utf8 : TTextEnc::Ansi; }
 
+// Blocks start small, for the many short outputs, and double up to half a megabyte: a large
+// output streamed to its file goes out block by block, so that little of it is ever held, and
+// an output kept whole takes blocks that are each filled once and never copied. Memory of a block not yet
+// written to costs the system nothing, so the last block's unused room is free.
+constexpr size_t kFirstChunk = size_t(64) << 10;
+constexpr size_t kLargestChunk = size_t(1) << 19;
+
 }  // namespace
 
+std::string& TOutBuffer::Begin() { return line_; }
+
 void TOutBuffer::Add(std::u16string_view line) {
-    EncodeAppend(bytes_, line, EncOf(utf8_));
+    EncodeAppend(line_, line, EncOf(utf8_));
     End();
 }
 
+void TOutBuffer::AppendText(std::u16string_view s) { EncodeAppend(line_, s, EncOf(utf8_)); }
+
 void TOutBuffer::End() {
+    Put(line_);
+    line_.clear();
+}
+
+void TOutBuffer::AppendLine(std::string_view bytes) { Put(bytes); }
+
+void TOutBuffer::Put(std::string_view bytes) {
     // Line ends are kept in 32 bits: a transfer file of 4 GiB is beyond any drawing, and is
     // refused as running out of memory would be.
-    const size_t end = Size();
+    const size_t need = bytes.size() + 2, end = Size() + bytes.size();
     if (end > std::numeric_limits<std::uint32_t>::max() - 2) throw std::bad_alloc();
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
+        const size_t grown = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
+        TChunk c;
+        if (spare_.data && spare_.size >= std::max(grown, need)) {
+            c = std::move(spare_);           // a sent block, its pages already the process's
+            spare_ = TChunk{};
+            c.used = 0;
+        } else {
+            c.size = std::max(grown, need);
+            c.data.reset(new char[c.size]);   // not zeroed: every byte is written before it is read
+        }
+        c.start = Size();
+        chunks_.push_back(std::move(c));
+    }
+    TChunk& c = chunks_.back();
+    std::memcpy(c.data.get() + c.used, bytes.data(), bytes.size());
+    c.data[c.used + bytes.size()] = '\r';
+    c.data[c.used + bytes.size() + 1] = '\n';
+    c.used += need;
     ends_.push_back(static_cast<std::uint32_t>(end));
-    bytes_ += "\r\n";
     ++count_;
 }
 
-void TOutBuffer::AppendText(std::u16string_view s) {
-    EncodeAppend(bytes_, s, EncOf(utf8_));
+const TOutBuffer::TChunk& TOutBuffer::ChunkOf(size_t at) const {
+    const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), at,
+                                        [](size_t a, const TChunk& c) { return a < c.start; });
+    return *(after - 1);
+}
+
+std::string_view TOutBuffer::LineBytes(int i) const {
+    if (i < sentLines_ || i >= count_) return {};
+    const size_t k = static_cast<size_t>(i - sentLines_);
+    const size_t from = k == 0 ? sentBytes_ : ends_[k - 1] + 2;
+    const TChunk& c = ChunkOf(from);
+    return {c.data.get() + (from - c.start), ends_[k] - from};
 }
 
 UnicodeString TOutBuffer::operator[](int i) const {
     UnicodeString line;
-    if (i < 0 || i >= count_) return line;
-    const size_t from = i == 0 ? 0 : ends_[i - 1] + 2, length = ends_[i] - from;
-    // The piece that holds the line: its CR LF at least lies there after from.
-    size_t start = 0;
-    std::string_view bytes;
-    for (const TPiece& p : pieces_) {
-        const size_t size = p.bytes.size() - p.from;
-        if (from < start + size) {
-            bytes = std::string_view(p.bytes).substr(p.from + (from - start), length);
-            break;
-        }
-        start += size;
-    }
-    if (from >= before_) bytes = std::string_view(bytes_).substr(from_ + (from - before_), length);
-    DecodeAppend(line, bytes, EncOf(utf8_));
+    DecodeAppend(line, LineBytes(i), EncOf(utf8_));
     return line;
 }
 
 void TOutBuffer::Truncate(int count) {
-    if (count < 0) count = 0;
-    if (count > count_) count = count_;
+    count = std::clamp(count, sentLines_, count_);
     // Bytes of a line still open (Begin without End) go as well.
-    const size_t keep = count == 0 ? 0 : ends_[count - 1] + 2;
-    while (keep < before_) {            // the cut lies in an earlier piece: that one goes on
-        TPiece& last = pieces_.back();
-        before_ -= last.bytes.size() - last.from;
-        bytes_ = std::move(last.bytes);
-        from_ = last.from;
-        pieces_.pop_back();
-    }
-    bytes_.resize(from_ + (keep - before_));
-    ends_.resize(count);
+    line_.clear();
+    const size_t held = static_cast<size_t>(count - sentLines_);
+    const size_t keep = held == 0 ? sentBytes_ : ends_[held - 1] + 2;
+    while (!chunks_.empty() && chunks_.back().start >= keep && (keep > 0 || chunks_.size() > 1)) chunks_.pop_back();
+    if (!chunks_.empty()) chunks_.back().used = keep - chunks_.back().start;
+    ends_.resize(held);
     count_ = count;
 }
 
-void TOutBuffer::Recycle(std::string&& storage) {
-    if (count_ != 0 || Size() != 0 || storage.capacity() <= bytes_.capacity()) return;
-    storage.clear();
-    bytes_.swap(storage);
-    from_ = 0;
-    std::string().swap(storage);
-}
-
-void TOutBuffer::Freeze() {
-    DiscardRoom(0);                     // it grows no more: pages it still holds behind its bytes go
-    if (bytes_.size() > from_) {
-        before_ += bytes_.size() - from_;
-        pieces_.push_back({std::move(bytes_), from_});
+void TOutBuffer::Clear() {
+    if (sentBytes_ > 0) {   // the held blocks start behind the bytes sent: they all go
+        chunks_.clear();
+        ends_.clear();
+        count_ = sentLines_ = 0;
+        sentBytes_ = 0;
     }
-    bytes_ = std::string();
-    from_ = 0;
+    sink_ = nullptr;
+    spare_ = TChunk{};
+    Truncate(0);
 }
 
-void TOutBuffer::TakeLines(TOutBuffer& other, int from) {
-    if (from < 0) from = 0;
-    if (from < other.count_) {
-        other.Truncate(other.count_);                // whole lines only
-        const size_t start = from == 0 ? 0 : other.ends_[static_cast<size_t>(from) - 1] + 2;
-        const size_t base = Size();
-        if (base + (other.Size() - start) > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        if (count_ == 0) utf8_ = other.utf8_;
-        ends_.reserve(ends_.size() + static_cast<size_t>(other.count_ - from));
-        for (size_t k = static_cast<size_t>(from); k < static_cast<size_t>(other.count_); ++k)
-            ends_.push_back(static_cast<std::uint32_t>(base + (other.ends_[k] - start)));
-        count_ += other.count_ - from;
+void TOutBuffer::StreamTo(TSink sink) { sink_ = std::move(sink); }
 
-        // Its buffers follow these as they are, without the bytes before start; the last of
-        // them is the one that grows from now on.
-        Freeze();
-        other.Freeze();
-        size_t at = 0;                               // where each of its pieces starts in its lines
-        for (TPiece& p : other.pieces_) {
-            const size_t size = p.bytes.size() - p.from;
-            if (at + size > start) {
-                if (start > at) p.from += start - at;
-                before_ += p.bytes.size() - p.from;
-                pieces_.push_back(std::move(p));
-            }
-            at += size;
-        }
-        TPiece& last = pieces_.back();
-        before_ -= last.bytes.size() - last.from;
-        bytes_ = std::move(last.bytes);
-        from_ = last.from;
-        pieces_.pop_back();
+// Every block but the last holds whole lines only (an open line is in line_), all of them
+// settled: they go out in order, and the largest of them is kept to be filled again.
+void TOutBuffer::SendFullBlocks() {
+    const size_t full = chunks_.size() - 1;
+    for (size_t k = 0; k < full; ++k) {
+        TChunk& c = chunks_[k];
+        sink_(std::string_view(c.data.get(), c.used));
+        sentBytes_ = c.start + c.used;
+        if (!spare_.data || c.size > spare_.size) spare_ = std::move(c);
     }
-    other = TOutBuffer();
-}
-
-void TOutBuffer::DiscardRoom(size_t keep) {
-    const size_t from = bytes_.size() + 1 + keep;    // the string's closing zero stays
-    if (from < bytes_.capacity()) Platform::DiscardPages(bytes_.data() + from, bytes_.capacity() - from);
-}
-
-void TOutBuffer::Reserve(size_t bytes, size_t lines) {
-    // A large buffer is not grown: that would copy it. A line still open stays where it is.
-    constexpr size_t Large = size_t(1) << 20;
-    const bool lineOpen = Size() != (count_ == 0 ? 0 : ends_[static_cast<size_t>(count_) - 1] + 2);
-    if (bytes_.capacity() - bytes_.size() < bytes && bytes_.size() - from_ >= Large && !lineOpen) Freeze();
-    bytes_.reserve(bytes_.size() + bytes);
-    ends_.reserve(ends_.size() + lines);
-    // Megabytes of fresh room are filled at once: large pages make that far fewer faults.
-    if (bytes >= 4 * Large) Platform::PreferLargePages(bytes_.data() + bytes_.size(), bytes_.capacity() - bytes_.size());
+    chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(full));
+    // The held lines are the ones that end behind the bytes sent.
+    const auto firstHeld = std::lower_bound(ends_.begin(), ends_.end(), static_cast<std::uint32_t>(sentBytes_));
+    sentLines_ += static_cast<int>(firstHeld - ends_.begin());
+    ends_.erase(ends_.begin(), firstHeld);
 }
 
 std::vector<std::string_view> TOutBuffer::Pieces() const {
     std::vector<std::string_view> out;
-    for (const TPiece& p : pieces_) out.push_back(std::string_view(p.bytes).substr(p.from));
-    if (bytes_.size() > from_) out.push_back(std::string_view(bytes_).substr(from_));
+    for (const TChunk& c : chunks_)
+        if (c.used > 0) out.emplace_back(c.data.get(), c.used);
     return out;
 }
 
 std::string TOutBuffer::Bytes() const {
     std::string out;
-    out.reserve(Size());
+    out.reserve(Size() - sentBytes_);
     for (std::string_view p : Pieces()) out += p;
     return out;
 }

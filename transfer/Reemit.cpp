@@ -3,11 +3,15 @@
 #include "JwwGaibu.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
-#include <thread>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include "HelperThread.h"
 
 namespace {
 
@@ -65,38 +69,29 @@ void WithBits(TJGdata& jg, int bits, WriteEntity write) {
 
 bool Aborted(const std::function<bool()>& abort) { return abort && abort(); }
 
-// Room for the lines of n entities, so that the buffer of a large drawing is never copied while
-// it grows: a drawing takes about 70 bytes and 2.5 lines per entity, attribute lines included;
-// the room is generous, since what is reserved but never written costs no memory.
-constexpr size_t kRoomPerEntity = 96;
-void Reserve(TJGdata& jg, int n) {
-    jg.t_Mem.Reserve(static_cast<size_t>(n) * kRoomPerEntity + 64, static_cast<size_t>(n) * 3 + 8);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Emitters, one per kind
 
 void TJGdata::S_EntLine(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntLine& r = src_->EntLine[index];
+    const TJwwEntLine& r = EntLine[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
-    WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindLine, index}); });
 }
 
 // A line that may belong to a curve: "pl" opens the curve's block before its first line and
 // "#" closes it after the last, found by looking at the entry behind pos.
 bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntLine& r = src_->EntLine[index];
+    const TJwwEntLine& r = EntLine[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
     if (r.CrvNo > 0 && r.CrvNo != crv) {
         S_PLineStart();
         crv = r.CrvNo;
     }
-    WithBits(*this, r.att.Attr, [&] { S_Line(r.x1, r.y1, r.x2, r.y2); });
-    const TJGdata& d = *src_;
-    const bool continues = pos >= -1 && pos + 1 <= d.EntN - 1 && d.EntNo[pos + 1].yn == 1 && crv > 0 &&
-                           d.EntLine[d.EntNo[pos + 1].no].CrvNo == crv;
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindLine, index}); });
+    const bool continues = pos >= -1 && pos + 1 <= EntN - 1 && EntNo[pos + 1].yn == KindLine && crv > 0 &&
+                           EntLine[EntNo[pos + 1].no].CrvNo == crv;
     if (!continues) {
         if (crv > 0) S_PLineEnd();
         crv = 0;
@@ -105,48 +100,48 @@ bool TJGdata::S_EntLineCrv(int index, int pos, int& crv, int lgrp, int lay, int 
 }
 
 void TJGdata::S_EntCirc(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntCircle& r = src_->EntCirc[index];
+    const TJwwEntCircle& r = EntCirc[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
-    WithBits(*this, r.att.Attr, [&] { S_Circle(r.cx, r.cy, r.cr); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindCircle, index}); });
 }
 
 void TJGdata::S_EntArc(int index, int lgrp, int lay, int col, int ltp, int wid) {
-    const TJwwEntArc& r = src_->EntArc[index];
+    const TJwwEntArc& r = EntArc[index];
     LineAttrs(*this, lgrp, lay, col, ltp, wid, r.att);
-    WithBits(*this, r.att.Attr, [&] { S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindArc, index}); });
 }
 
 // A text writes no "lc", "lt" or "lw": its colour is in its text type.
 void TJGdata::S_EntText(int index, int lgrp, int lay, int tcol, int mbs) {
-    const TJwwEntText& r = src_->EntText[index];
+    const TJwwEntText& r = EntText[index];
     Layer(*this, lgrp, lay, r.att);
     TextType(*this, r, tcol);
     S_Mbs(ValueOr(mbs, r.cc));
     S_Font(r.fo);
-    WithBits(*this, r.att.Attr, [&] { S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindText, index}); });
 }
 
 void TJGdata::S_EntPnt(int index, int lgrp, int lay, int col, int wid) {
-    const TJwwEntPnt& r = src_->EntPnt[index];
+    const TJwwEntPnt& r = EntPnt[index];
     Layer(*this, lgrp, lay, r.att);
     S_PCol(ValueOr(col, r.att.Col), 0);
     S_Wid(ValueOr(wid, r.att.Wid));
-    WithBits(*this, r.att.Attr, [&] { S_Ten(r.px, r.py); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindPoint, index}); });
 }
 
 void TJGdata::S_EntMark(int index, int lgrp, int lay, int col, int wid) {
-    const TJwwEntMark& r = src_->EntMark[index];
+    const TJwwEntMark& r = EntMark[index];
     Layer(*this, lgrp, lay, r.att);
     S_PCol(ValueOr(col, r.att.Col), 0);
     S_Wid(ValueOr(wid, r.att.Wid));
-    WithBits(*this, r.att.Attr, [&] { S_Mark(r.px, r.py, r.bai, r.ang, r.cod); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindMark, index}); });
 }
 
 // Layer group, layer from the dimension; colour, line type, width from its line; text type,
 // "cc" and font from its text. The reader gives bits that stand before "msg" to the line
 // part, so both parts' bits are written.
 void TJGdata::S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, int tcol, int mbs) {
-    const TJwwEntDim& r = src_->EntDim[index];
+    const TJwwEntDim& r = EntDim[index];
     Layer(*this, lgrp, lay, r.att);
     S_Col(ValueOr(col, r.lin.att.Col), 0);
     S_Ltp(ValueOr(ltp, r.lin.att.Ltp), 0);
@@ -154,90 +149,250 @@ void TJGdata::S_EntDim(int index, int lgrp, int lay, int col, int ltp, int wid, 
     TextType(*this, r.txt, tcol);
     S_Mbs(ValueOr(mbs, r.txt.cc));
     S_Font(r.txt.fo);
-    WithBits(*this, r.att.Attr | r.lin.att.Attr, [&] {
-        S_Dim(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2, r.txt.st);
-    });
+    WithBits(*this, r.att.Attr | r.lin.att.Attr, [&] { S_EntOwnLines({KindDim, index}); });
 }
 
 void TJGdata::S_EntSld2(int index, int lgrp, int lay, int col, int scol, int wid) {
-    const TJwwEntSld2& r = src_->EntSld2[index];
+    const TJwwEntSld2& r = EntSld2[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     S_Wid(ValueOr(wid, r.att.Wid));
-    WithBits(*this, r.att.Attr, [&] { S_Solid2(r.x1, r.y1, r.x2, r.y2); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolid2, index}); });
 }
 
 void TJGdata::S_EntSld3(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSld3& r = src_->EntSld3[index];
+    const TJwwEntSld3& r = EntSld3[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
-    WithBits(*this, r.att.Attr, [&] { S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolid3, index}); });
 }
 
 void TJGdata::S_EntSld4(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSld4& r = src_->EntSld4[index];
+    const TJwwEntSld4& r = EntSld4[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
-    WithBits(*this, r.att.Attr, [&] { S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolid4, index}); });
 }
 
 void TJGdata::S_EntSldC(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldC& r = src_->EntSldC[index];
+    const TJwwEntSldC& r = EntSldC[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
-    WithBits(*this, r.att.Attr, [&] { S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolidC, index}); });
 }
 
 void TJGdata::S_EntSldE(int index, int lgrp, int lay, int col, int scol, int wid) {
-    const TJwwEntSldC& r = src_->EntSldE[index];
+    const TJwwEntSldC& r = EntSldE[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
     S_Wid(ValueOr(wid, r.att.Wid));
-    WithBits(*this, r.att.Attr, [&] { S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolidE, index}); });
 }
 
 void TJGdata::S_EntSldO(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldD& r = src_->EntSldO[index];
+    const TJwwEntSldD& r = EntSldO[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
-    WithBits(*this, r.att.Attr, [&] { S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolidO, index}); });
 }
 
 void TJGdata::S_EntSldG(int index, int lgrp, int lay, int col, int scol) {
-    const TJwwEntSldD& r = src_->EntSldG[index];
+    const TJwwEntSldD& r = EntSldG[index];
     Layer(*this, lgrp, lay, r.att);
     SolidColour(*this, col, scol, r.att, r.Color);
-    WithBits(*this, r.att.Attr, [&] { S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); });
+    WithBits(*this, r.att.Attr, [&] { S_EntOwnLines({KindSolidG, index}); });
 }
 
 // One EntNo entry through its kind's emitter; blocks and unknown kinds write nothing.
 void TJGdata::S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     switch (e.yn) {
-    case 1:  S_EntLine(e.no, a1, a2, a3, a4, a5); break;
-    case 2:  S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
-    case 3:  S_EntArc(e.no, a1, a2, a3, a4, a5); break;
-    case 4:  S_EntText(e.no, a1, a2, a6, a7); break;
-    case 5:  S_EntPnt(e.no, a1, a2, a3, a5); break;
-    case 6:  S_EntMark(e.no, a1, a2, a3, a5); break;
-    case 7:  S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
-    case 9:  S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
-    case 10: S_EntSld3(e.no, a1, a2, a3, a8); break;
-    case 11: S_EntSld4(e.no, a1, a2, a3, a8); break;
-    case 12: S_EntSldC(e.no, a1, a2, a3, a8); break;
-    case 13: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
-    case 14: S_EntSldO(e.no, a1, a2, a3, a8); break;
-    case 15: S_EntSldG(e.no, a1, a2, a3, a8); break;
-    default: break;   // 8: block references are never written back
+    case KindLine: S_EntLine(e.no, a1, a2, a3, a4, a5); break;
+    case KindCircle: S_EntCirc(e.no, a1, a2, a3, a4, a5); break;
+    case KindArc: S_EntArc(e.no, a1, a2, a3, a4, a5); break;
+    case KindText: S_EntText(e.no, a1, a2, a6, a7); break;
+    case KindPoint: S_EntPnt(e.no, a1, a2, a3, a5); break;
+    case KindMark: S_EntMark(e.no, a1, a2, a3, a5); break;
+    case KindDim: S_EntDim(e.no, a1, a2, a3, a4, a5, a6, a7); break;
+    case KindSolid2: S_EntSld2(e.no, a1, a2, a3, a8, a5); break;
+    case KindSolid3: S_EntSld3(e.no, a1, a2, a3, a8); break;
+    case KindSolid4: S_EntSld4(e.no, a1, a2, a3, a8); break;
+    case KindSolidC: S_EntSldC(e.no, a1, a2, a3, a8); break;
+    case KindSolidE: S_EntSldE(e.no, a1, a2, a3, a8, a5); break;
+    case KindSolidO: S_EntSldO(e.no, a1, a2, a3, a8); break;
+    case KindSolidG: S_EntSldG(e.no, a1, a2, a3, a8); break;
+    case KindBlock: break;   // block references are never written back
+    default: break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Own lines
+
+// The lines an entity writes after its attribute and "z" lines: what its record gives and
+// nothing else (no attribute in force, no line before it), in this writer's encoding, so that
+// they may be written by another writer than the one that writes the lines around them.
+void TJGdata::S_EntOwn(const TJGdata& store, const TJwwEntNo& e) {
+    const int i = e.no;
+    switch (e.yn) {
+    case KindLine: { const auto& r = store.EntLine[i]; S_Line(r.x1, r.y1, r.x2, r.y2); break; }
+    case KindCircle: { const auto& r = store.EntCirc[i]; S_Circle(r.cx, r.cy, r.cr); break; }
+    case KindArc: { const auto& r = store.EntArc[i]; S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka); break; }
+    case KindText: { const auto& r = store.EntText[i]; S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st); break; }
+    case KindPoint: { const auto& r = store.EntPnt[i]; S_Ten(r.px, r.py); break; }
+    case KindMark: { const auto& r = store.EntMark[i]; S_Mark(r.px, r.py, r.bai, r.ang, r.cod); break; }
+    case KindDim: {
+        const auto& r = store.EntDim[i];
+        S_Dim(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2, r.txt.st);
+        break;
+    }
+    case KindSolid2: { const auto& r = store.EntSld2[i]; S_Solid2(r.x1, r.y1, r.x2, r.y2); break; }
+    case KindSolid3: { const auto& r = store.EntSld3[i]; S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3); break; }
+    case KindSolid4: {
+        const auto& r = store.EntSld4[i];
+        S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
+        break;
+    }
+    case KindSolidC: { const auto& r = store.EntSldC[i]; S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); break; }
+    case KindSolidE: { const auto& r = store.EntSldE[i]; S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl); break; }
+    case KindSolidO: { const auto& r = store.EntSldO[i]; S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); break; }
+    case KindSolidG: { const auto& r = store.EntSldG[i]; S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri); break; }
+    default: break;   // block references have none
+    }
+}
+
+// Own lines rendered ahead. Formatting the numbers of the entities' own lines is a large share of the
+// re-emission's work, and it needs nothing of the writer's state: for a large drawing a helper
+// thread formats them batch by batch along the emission order, into a ring of batches, while
+// the calling thread writes the attribute lines and copies the formatted lines behind them.
+// The calling thread writes every batch the helper has not finished when it comes to it the
+// plain way (S_EntOwn into its own buffer), so it never waits for the helper.
+class TRenderAhead {
+public:
+    TRenderAhead(const TJGdata& store, const std::vector<int>& order)
+        : store_(store), order_(order), batches_((order.size() + kBatch - 1) / kBatch),
+          state_(std::make_unique<std::atomic<int>[]>(batches_)) {
+        // The lines go into the buffer's encoding: MojiCode's, unless lines are already there.
+        writer_.MojiCode = store.t_MemN > 0 ? store.t_Mem.Utf8() : store.MojiCode;
+        for (size_t b = 0; b < batches_; ++b) state_[b].store(kFree, std::memory_order_relaxed);
+    }
+    TRenderAhead(const TRenderAhead&) = delete;
+    TRenderAhead& operator=(const TRenderAhead&) = delete;
+    ~TRenderAhead() {
+        {
+            const std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.Join();
+    }
+
+    bool Start() { return thread_.Start([this] { Run(); }); }
+
+    // Entry k of the order (k never going back) is the one written next.
+    void At(size_t k) {
+        const size_t b = k / kBatch;
+        if (b != current_ || !entered_) Enter(b);
+        entry_ = k % kBatch;
+    }
+
+    // Appends the own lines of the entry written now, when they were rendered ahead; false
+    // when the caller is to write them itself.
+    bool Take(TOutBuffer& out) const {
+        if (!rendered_) return false;
+        const TSlot& slot = slots_[current_ % kSlots];
+        for (int i = slot.first[entry_]; i < slot.first[entry_ + 1]; ++i) out.AppendLine(slot.lines.LineBytes(i));
+        return true;
+    }
+
+private:
+    static constexpr size_t kBatch = 1024, kSlots = 8;
+    enum : int { kFree, kRendering, kRendered, kFailed, kCaller };
+
+    struct TSlot {
+        TOutBuffer lines;
+        int first[kBatch + 1]{};   // the entry's first line in lines; behind the last, the end
+    };
+
+    // The caller never waits for the helper: a batch not rendered yet, even one half rendered,
+    // it writes itself, and the helper's work on it is lost.
+    void Enter(size_t b) {
+        {
+            const std::lock_guard lock(m_);
+            consumed_ = b;   // the slots of the batches before b may be filled again
+        }
+        cv_.notify_all();
+        current_ = b;
+        entered_ = true;
+        int seen = kFree;
+        rendered_ = !state_[b].compare_exchange_strong(seen, kCaller) && seen == kRendered;
+    }
+
+    void Run() {
+        for (size_t b = 0; b < batches_; ++b) {
+            {
+                std::unique_lock lock(m_);
+                cv_.wait(lock, [&] { return stop_ || b < consumed_ + kSlots; });
+                if (stop_) return;
+                b = std::max(b, consumed_);   // the caller has passed the batches before
+            }
+            int expected = kFree;
+            if (!state_[b].compare_exchange_strong(expected, kRendering)) continue;   // taken by the caller
+            bool ok = true;
+            try {
+                Render(b);
+            } catch (const std::bad_alloc&) {
+                ok = false;   // the caller writes this batch and the rest itself
+            }
+            state_[b].store(ok ? kRendered : kFailed);
+            if (!ok) return;
+        }
+    }
+
+    void Render(size_t b) {
+        TSlot& slot = slots_[b % kSlots];
+        std::swap(writer_.t_Mem, slot.lines);
+        writer_.t_Mem.Clear();
+        const size_t from = b * kBatch, to = std::min(order_.size(), from + kBatch);
+        for (size_t k = from; k < to; ++k) {
+            slot.first[k - from] = writer_.t_MemN;
+            writer_.S_EntOwn(store_, store_.EntNo[order_[k]]);
+        }
+        slot.first[to - from] = writer_.t_MemN;
+        std::swap(writer_.t_Mem, slot.lines);
+    }
+
+    const TJGdata& store_;
+    const std::vector<int>& order_;
+    const size_t batches_;
+    std::unique_ptr<std::atomic<int>[]> state_;
+    TSlot slots_[kSlots];
+    TJGdata writer_;                 // the helper's writer: its buffer is the slot's in turn
+
+    // The calling thread's place.
+    size_t current_ = 0, entry_ = 0;
+    bool entered_ = false, rendered_ = false;
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    size_t consumed_ = 0;            // the batch the caller is in; m_ guards it
+    bool stop_ = false;
+    THelperThread thread_;
+};
+
+int g_RenderAheadFrom = 20000;
+
+void TJGdata::S_EntOwnLines(const TJwwEntNo& e) {
+    if (ahead_ && ahead_->Take(t_Mem)) return;
+    S_EntOwn(*this, e);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Whole drawing
 
 // Every entity in file order. The abort question is asked every 100 entities; an abort
-// empties the buffer. Layer group and layer end as the host had them.
+// empties the buffer. Each entity's lines are settled once it is written: a streamed output
+// may send them on. Layer group and layer end as the host had them.
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
     for (int i = 0; i < EntN; ++i) {
         if (i % 100 == 0 && Aborted(abort)) {
@@ -245,6 +400,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
             break;
         }
         S_EntOne(EntNo[i], a1, a2, a3, a4, a5, a6, a7, a8);
+        t_Mem.Settle();
     }
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
@@ -252,62 +408,72 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 
 // As S_EntAll, but the lines of each curve are written together as "pl" ... "#" after all
 // other entities, curve by curve in the order of their numbers, each curve's lines in file
-// order. The curves' positions are gathered in the first pass, so the second pass touches
-// each curve line once instead of scanning the drawing once per curve number.
+// order. The order is settled first: every other entity in file order, then the curves' lines
+// grouped, so that each curve line is touched once instead of the drawing being scanned once
+// per curve number, and so that a large drawing's own lines can be rendered ahead along it.
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    Reserve(*this, EntN);
     if (Zusun) SendMem(u"bz");
-    const TOverrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    std::vector<int> order;                        // positions in EntNo, in the order written
     TCurveLines curveLines;                        // (curve number, position), by position
-    // Room for every line to be a curve's: what is never written costs no memory, and the list
-    // is never copied while it grows.
-    curveLines.reserve(static_cast<size_t>(std::max(0, EntLineN)));
-    constexpr int Warm = 2000;
-    bool aborted = !S_Pass(
-        EntN, Warm, [&o](TJGdata& w, int i, TCurveLines& curves) { w.S_EntFirst(i, o, curves); },
-        [](int i) { return i % 100 == 0; }, [this](int i) { return EntN - i + Warm; }, curveLines);
+    order.reserve(static_cast<size_t>(EntN));
+    for (int i = 0; i < EntN; ++i) {
+        const TJwwEntNo& e = EntNo[i];
+        if (const int c = e.yn == KindLine ? EntLine[e.no].CrvNo : 0; c > 0)
+            curveLines.emplace_back(c, i);         // a curve's line waits for the second pass
+        else
+            order.push_back(i);
+    }
+    const size_t firstPass = order.size();
+    GroupByCurve(curveLines);
+    for (const auto& cl : curveLines) order.push_back(cl.second);
 
-    if (!aborted && !curveLines.empty()) {
-        // Group by curve number, keeping file order within a curve. Curves are mostly numbered
-        // in file order, and then already grouped. Otherwise the numbers are normally 1 ...
-        // number of curves, so counting is enough; sparse numbers get sorted.
-        const size_t n = curveLines.size();
-        const auto byCurve = [](const auto& a, const auto& b) { return a.first < b.first; };
-        if (!std::is_sorted(curveLines.begin(), curveLines.end(), byCurve)) {
-            int maxCrv = 0;
-            for (const auto& cl : curveLines) maxCrv = std::max(maxCrv, cl.first);
-            if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
-                std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
-                for (const auto& [c, p] : curveLines) ++first[c + 1];
-                for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-                TCurveLines grouped(n);
-                for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
-                curveLines.swap(grouped);
-            } else {
-                std::sort(curveLines.begin(), curveLines.end());
-            }
+    std::unique_ptr<TRenderAhead> ahead;
+    if (EntN >= g_RenderAheadFrom) {
+        ahead = std::make_unique<TRenderAhead>(*this, order);
+        if (!ahead->Start()) ahead.reset();        // no helper thread: the plain way
+    }
+    struct TAheadInUse {                           // ahead_ is cleared on every way out
+        TJGdata& jg;
+        ~TAheadInUse() { jg.ahead_ = nullptr; }
+    } inUse{*this};
+    ahead_ = ahead.get();
+
+    // First pass. The abort question comes every 100 positions of the file, curve lines included.
+    bool aborted = false;
+    int asked = 0;                                 // positions the question has been asked for
+    const auto askUpTo = [&](int pos) {
+        for (; asked <= pos && asked < EntN && !aborted; asked += 100) aborted = Aborted(abort);
+    };
+    for (size_t k = 0; k < firstPass; ++k) {
+        const int pos = order[k];
+        askUpTo(pos);
+        if (aborted) break;
+        if (ahead_) ahead_->At(k);
+        const TJwwEntNo& e = EntNo[pos];
+        if (e.yn != KindLine) {
+            S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
+        } else {
+            int crv = 0;                           // an ordinary line never opens a curve
+            S_EntLineCrv(e.no, pos, crv, a1, a2, a3, a4, a5);
         }
+        t_Mem.Settle();
+    }
+    askUpTo(EntN - 1);
 
-        // One step per curve: its lines between "pl" and "#", the abort question before each.
-        std::vector<size_t> starts;
-        for (size_t k = 0; k < n; ++k)
-            if (k == 0 || curveLines[k].first != curveLines[k - 1].first) starts.push_back(k);
-        starts.push_back(n);
-        const auto curve = [&](TJGdata& w, int c, TCurveLines&) {
-            const size_t end = starts[static_cast<size_t>(c) + 1];
-            int crv = 0;
-            for (size_t k = starts[static_cast<size_t>(c)]; k < end; ++k) {
-                const int pos = k + 1 == end ? EntN + 1 : curveLines[k + 1].second - 1;
-                w.S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
-            }
-        };
-        constexpr int WarmCurves = 16;
-        const auto room = [&](int c) {                   // the curve lines from c - WarmCurves on
-            return static_cast<int>(n - starts[static_cast<size_t>(std::max(0, c - WarmCurves))]);
-        };
-        TCurveLines none;
-        aborted = !S_Pass(static_cast<int>(starts.size()) - 1, WarmCurves, curve, [](int) { return true; },
-                          room, none);
+    // Curve by curve, its lines between "pl" and "#"; the abort question before each curve.
+    int crv = 0;
+    const size_t n = curveLines.size();
+    for (size_t k = 0; k < n && !aborted; ++k) {
+        const bool first = k == 0 || curveLines[k].first != curveLines[k - 1].first;
+        if (first && Aborted(abort)) {
+            aborted = true;
+            break;
+        }
+        const bool last = k + 1 == n || curveLines[k + 1].first != curveLines[k].first;
+        const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
+        if (ahead_) ahead_->At(firstPass + k);
+        S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
+        t_Mem.Settle();
     }
 
     if (aborted) StopJwwGaibu();
@@ -315,156 +481,23 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     S_Lay(CurLay);
 }
 
-// One entity of the first pass: a line that belongs to a curve is only noted. An ordinary
-// line never opens a curve, so no curve is open between two entities of this pass.
-void TJGdata::S_EntFirst(int i, const TOverrides& o, TCurveLines& curves) {
-    const TJwwEntNo& e = src_->EntNo[i];
-    if (e.yn != 1) {
-        S_EntOne(e, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7, o.a8);
-    } else if (const int c = src_->EntLine[e.no].CrvNo; c > 0) {
-        curves.emplace_back(c, i);
+// Groups the curves' lines by curve number, keeping file order within a curve. Curves are
+// mostly numbered in file order, and then already grouped. Otherwise the numbers are normally
+// 1 ... number of curves, so counting is enough; sparse numbers get sorted.
+void TJGdata::GroupByCurve(TCurveLines& curveLines) {
+    const size_t n = curveLines.size();
+    const auto byCurve = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(curveLines.begin(), curveLines.end(), byCurve)) return;
+    int maxCrv = 0;
+    for (const auto& cl : curveLines) maxCrv = std::max(maxCrv, cl.first);
+    if (static_cast<size_t>(maxCrv) <= 2 * n + 1000) {
+        std::vector<int> first(static_cast<size_t>(maxCrv) + 2, 0);
+        for (const auto& [c, p] : curveLines) ++first[c + 1];
+        for (size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+        TCurveLines grouped(n);
+        for (const auto& cl : curveLines) grouped[first[cl.first]++] = cl;
+        curveLines.swap(grouped);
     } else {
-        int crv = 0;
-        S_EntLineCrv(e.no, i, crv, o.a1, o.a2, o.a3, o.a4, o.a5);
+        std::sort(curveLines.begin(), curveLines.end());
     }
-}
-
-void TJGdata::CopyWriterContext(const TJGdata& from) {
-    MojiCode = from.MojiCode;
-    WidF = from.WidF;
-    CurLGrp = from.CurLGrp;
-    CurLay = from.CurLay;
-    CurCol = from.CurCol;
-    CurLtp = from.CurLtp;
-    CurWid = from.CurWid;
-    CurMjs = from.CurMjs;
-    CurMjsW = from.CurMjsW;
-    CurMjsH = from.CurMjsH;
-    CurMjsD = from.CurMjsD;
-    CurMjsC = from.CurMjsC;
-    CurFont = from.CurFont;
-}
-
-int g_TwoWritersFrom = 100000;
-
-namespace {
-
-// The working attributes by which the writer decides what to write: two writers in equal
-// states write the same lines for the same entities from then on.
-struct TWriterState {
-    bool flags[10];
-    int lgrp, lay, col, ltp, wid, mjs, mjsC, mbs, ptCol, slCol;
-    double mjsW, mjsH, mjsD;
-    UnicodeString font;
-
-    explicit TWriterState(const TJGdata& d)
-        : flags{d.w_FlgLGrp, d.w_FlgLay, d.w_FlgCol, d.w_FlgLtp, d.w_FlgWid,
-                d.w_FlgMjs, d.w_FlgMbs, d.w_FlgFont, d.w_FlgPCol, d.w_FlgSCol},
-          lgrp(d.w_LGrp), lay(d.w_Lay), col(d.w_Col), ltp(d.w_Ltp), wid(d.w_Wid), mjs(d.w_Mjs),
-          mjsC(d.w_MjsC), mbs(d.w_Mbs), ptCol(d.w_PtCol), slCol(d.w_SlCol), mjsW(d.w_MjsW),
-          mjsH(d.w_MjsH), mjsD(d.w_MjsD), font(d.w_Font) {}
-    bool operator==(const TWriterState&) const = default;
-
-    // Puts this state into d's working attributes.
-    void Into(TJGdata& d) const {
-        d.w_FlgLGrp = flags[0], d.w_FlgLay = flags[1], d.w_FlgCol = flags[2], d.w_FlgLtp = flags[3];
-        d.w_FlgWid = flags[4], d.w_FlgMjs = flags[5], d.w_FlgMbs = flags[6], d.w_FlgFont = flags[7];
-        d.w_FlgPCol = flags[8], d.w_FlgSCol = flags[9];
-        d.w_LGrp = lgrp, d.w_Lay = lay, d.w_Col = col, d.w_Ltp = ltp, d.w_Wid = wid, d.w_Mjs = mjs;
-        d.w_MjsC = mjsC, d.w_Mbs = mbs, d.w_PtCol = ptCol, d.w_SlCol = slCol;
-        d.w_MjsW = mjsW, d.w_MjsH = mjsH, d.w_MjsD = mjsD;
-        d.w_Font = font;
-    }
-};
-
-// Where the second writer stood before an entity: its state and its number of lines.
-struct TMark {
-    TWriterState state;
-    int lines;
-};
-
-}  // namespace
-
-// A pass on one writer, or for a large drawing on two threads. This writer takes the front
-// part; a second writer on another thread takes the back part into its own buffer. It starts
-// from this writer's state, warm steps before its part, so that its working attributes are
-// likely those this writer will have there, and notes them before each of its first steps.
-// Once this writer reaches the back part, it
-// goes on step by step until its state equals the second writer's noted one; from there both
-// write the same lines, so the second writer's lines are taken over. Without such a point
-// within the noted steps, this writer does the rest itself. Either way the lines are exactly
-// those of one writer alone. The abort question is asked by this writer only.
-template <typename Step, typename Ask, typename Room>
-bool TJGdata::S_Pass(int count, int warm, Step step, Ask ask, Room room, TCurveLines& curves) {
-    const auto run = [&](int from, int to) {      // steps from ... to - 1 on this writer
-        for (int k = from; k < to; ++k) {
-            if (ask(k) && Aborted(abort)) return false;
-            step(*this, k, curves);
-        }
-        return true;
-    };
-    if (count < 2 || src_->EntN < g_TwoWritersFrom || std::thread::hardware_concurrency() < 2)
-        return run(0, count);
-
-    constexpr int Marks = 8192;
-    // Each writer takes half: both fill fresh memory (a large file is mapped, not read into a
-    // buffer this writer could take over), and taking the second writer's lines over copies
-    // nothing. Where this writer's buffer still holds the pages of a file read, the room its own
-    // part will not fill goes back to the system first, so the second writer's buffer does not
-    // come on top of it.
-    const int split = count / 2;
-    t_Mem.DiscardRoom(static_cast<size_t>(std::max(0, room(0) - room(split))) * kRoomPerEntity);
-    TJGdata back;
-    back.src_ = src_;
-    back.CopyWriterContext(*this);
-    TWriterState(*this).Into(back);                 // from where this writer stands now
-    back.abort = nullptr;
-    Reserve(back, room(split));
-    TCurveLines backCurves;
-    backCurves.reserve(static_cast<size_t>(count - split));
-    std::vector<TMark> marks;
-    marks.reserve(Marks);
-    std::exception_ptr failure;
-    const auto backPart = [&](const std::stop_token& stop) {
-        try {
-            TCurveLines warmCurves;
-            for (int k = std::max(0, split - warm); k < split; ++k) step(back, k, warmCurves);
-            back.t_Mem.Clear();
-            for (int k = split; k < count; ++k) {
-                if (k % 100 == 0 && stop.stop_requested()) return;
-                if (k - split < Marks) marks.push_back({TWriterState(back), back.t_MemN});
-                step(back, k, backCurves);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    // The second thread is stopped and joined on every way out, an exception included.
-    std::jthread second;
-    try {
-        second = std::jthread(backPart);
-    } catch (const std::system_error&) {
-        return run(0, count);                        // no second thread to be had: one writer
-    }
-
-    if (!run(0, split)) return false;
-    second.join();
-    if (failure) std::rethrow_exception(failure);
-
-    for (int k = split; k < count; ++k) {
-        const size_t m = static_cast<size_t>(k - split);
-        if (m < marks.size() && TWriterState(*this) == marks[m].state) {
-            // Its lines from here on, and where it ended up.
-            t_Mem.TakeLines(back.t_Mem, marks[m].lines);
-            TWriterState(back).Into(*this);
-            // Curve lines it noted (the first pass's steps are positions); those before k
-            // this writer has noted itself.
-            for (const auto& cl : backCurves)
-                if (cl.second >= k) curves.push_back(cl);
-            return true;
-        }
-        if (ask(k) && Aborted(abort)) return false;
-        step(*this, k, curves);
-    }
-    return true;
 }

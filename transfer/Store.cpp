@@ -1,6 +1,8 @@
 // The drawing store's life cycle: defaults, release, and the steps every entity filler shares.
 #include "JwwGaibu.h"
 
+#include "TextFile.h"
+
 TJGdata::TJGdata() {
     // RGB is zero from its member initialiser; DataInit leaves that table alone.
     DataInit();
@@ -83,6 +85,7 @@ void TJGdata::DataInit() {
 
     // Writer buffers and display colours.
     t_Mem = TOutBuffer{};
+    tempOut_.reset();                  // deletes a temporary file begun
     t_PLineN = 0;
     t_PLine.clear();
     aCol = 0;
@@ -116,6 +119,7 @@ void TJGdata::DataFree() {
     std::vector<TJwwIndPoint>().swap(IPoints);
     FreeEntities();
     t_Mem = TOutBuffer{};
+    tempOut_.reset();                  // deletes a temporary file begun
     std::vector<TJwwPLine>().swap(t_PLine);
 }
 

@@ -152,30 +152,62 @@ void TJGdata::SendMem(std::u16string_view s) {
     t_Mem.Add(s);
 }
 
-void TJGdata::StopJwwGaibu() { t_Mem.Clear(); }
+void TJGdata::StopJwwGaibu() {
+    t_Mem.Clear();
+    tempOut_.reset();   // deletes a temporary file begun: the host's file stays as it is
+}
 
-// The whole buffer in one write, CR LF after every line: UTF-8 with its mark when the transfer
-// file came that way, the ANSI code page otherwise; "hq" (do nothing) for an empty buffer.
-// The file is replaced atomically; when that fails, the previous file stays as it was (the
-// host's own, still beginning with "hq", which makes the host change nothing) and
-// Platform::LastFileError() says why.
-bool TJGdata::SaveTempFile(const UnicodeString& fn, const std::function<void()>& written) {
-    const std::string_view mark = MojiCode ? "\xEF\xBB\xBF" : "";
-    bool ok;
+namespace {
+
+std::string_view MarkOf(bool utf8) { return utf8 ? "\xEF\xBB\xBF" : ""; }
+
+}  // namespace
+
+bool TJGdata::BeginTempFile(const UnicodeString& fn) {
+    if (tempOut_) StopJwwGaibu();   // an output streamed before goes with its file
+    t_Mem.SetEncoding(MojiCode);
+    if (t_Mem.Utf8() != MojiCode) return false;
+    auto file = std::make_unique<TAtomicFile>();
+    if (!file->Open(fn)) return false;
+    file->Write(MarkOf(MojiCode));
+    TAtomicFile* out = file.get();
+    // A failed write is kept by the file, and the save reports it.
+    t_Mem.StreamTo([out](std::string_view bytes) { out->Write(bytes); });
+    tempOut_ = std::move(file);
+    return true;
+}
+
+// CR LF after every line: UTF-8 with its mark when the transfer file came that way, the ANSI
+// code page otherwise; "hq" (do nothing) for an empty buffer. The file is replaced atomically;
+// when that fails, the previous file stays as it was (the host's own, still beginning with "hq",
+// which makes the host change nothing) and Platform::LastFileError() says why. No flush to the
+// disk: the host that waits for the file does not outlive a crash of the system, and against
+// a crash of this process the rename is enough.
+bool TJGdata::SaveTempFile(const UnicodeString& fn) {
+    if (tempOut_) {
+        TAtomicFile& out = *tempOut_;
+        if (fn != out.Target()) out.Discard();   // Commit then fails
+        if (t_MemN == 0) out.Write("hq\r\n");
+        for (std::string_view piece : t_Mem.Pieces()) out.Write(piece);
+        const bool ok = out.Commit(false);
+        StopJwwGaibu();
+        return ok;
+    }
+    TAtomicFile out;
+    if (!out.Open(fn)) return false;
+    out.Write(MarkOf(MojiCode));
     if (t_MemN == 0) {
-        ok = SaveBytesAtomic(fn, mark, "hq\r\n");
+        out.Write("hq\r\n");
     } else if (t_Mem.Utf8() == MojiCode) {
-        std::vector<std::string_view> parts = t_Mem.Pieces();
-        parts.insert(parts.begin(), mark);
-        ok = SaveBytesAtomic(fn, parts, written);
+        for (std::string_view piece : t_Mem.Pieces()) out.Write(piece);
     } else {   // MojiCode changed after the first line was written
         UnicodeString text;
         DecodeAppend(text, t_Mem.Bytes(), t_Mem.Utf8() ? TTextEnc::Utf8 : TTextEnc::Ansi);
         std::string bytes;
         EncodeAppend(bytes, text, MojiCode ? TTextEnc::Utf8 : TTextEnc::Ansi);
-        ok = SaveBytesAtomic(fn, mark, bytes);
+        out.Write(bytes);
     }
-    return ok;
+    return out.Commit(false);
 }
 
 // ---------------------------------------------------------------------------------------------
