@@ -10,10 +10,6 @@ jobs=$(nproc)
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
-# The plain one-thread path of every speed piece: the same tests with no helper thread at all.
-cmake -S . -B build/one-thread -DCMAKE_BUILD_TYPE=Release -DT846_ONE_THREAD=ON -DT846_BENCH=OFF >/dev/null
-cmake --build build/one-thread -j"$jobs"
-ctest --test-dir build/one-thread --output-on-failure -j"$jobs"
 
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null

@@ -252,34 +252,6 @@ private:
     }
 };
 
-// A large drawing's own lines are rendered ahead on a helper thread: the output is byte for
-// byte the plain way's, for every kind of entity and the curves, and when Escape stops it half
-// way.
-TEST(RenderAhead, WritesWhatThePlainWayWrites) {
-    const int keep = g_RenderAheadFrom;
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        const std::string input = TGen(seed).File(12000);
-        for (const int stopAt : {-1, 37}) {   // the abort question's answer: never, or at its 37th
-            SCOPED_TRACE(Cat("seed ", I(static_cast<int>(seed)), " stop ", I(stopAt)));
-            std::string out[2];
-            for (int ahead = 0; ahead < 2; ++ahead) {
-                g_RenderAheadFrom = ahead ? 0 : std::numeric_limits<int>::max();
-                TJGdata jg;
-                jg.ReadTempBytes(input);
-                jg.S_Init();
-                jg.SendMem(u"hd");
-                int asked = 0;
-                jg.abort = [&] { return ++asked == stopAt; };
-                jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-                out[ahead] = jg.t_Mem.Bytes();
-            }
-            g_RenderAheadFrom = keep;
-            EXPECT_GT(out[0].size(), stopAt < 0 ? 300000u : 0u);
-            EXPECT_TRUE(out[0] == out[1]) << out[0].size() << " bytes the plain way, " << out[1].size() << " ahead";
-        }
-    }
-}
-
 void Expect(const std::string& label, const std::string& input, std::map<std::string, int>& drops, int& entities) {
     SCOPED_TRACE(label);
     TCensus in, out;

@@ -17,12 +17,6 @@ using testutil::U;
 
 namespace {
 
-// T846_READ_AHEAD_FROM=0 runs every test of this program through the two-thread reading.
-const bool kReadAheadFromEnvironment = [] {
-    if (const char* v = std::getenv("T846_READ_AHEAD_FROM")) g_ReadAheadFrom = std::strtoull(v, nullptr, 10);
-    return true;
-}();
-
 using Lines = std::vector<std::string>;
 
 // Lines joined with CR LF, read as the host's file: no mark, so the ANSI code page applies.
@@ -878,48 +872,6 @@ TEST(ReaderFiles, RawAndDecodedReadAlikeOnGeneratedLines) {
         raw.ReadTempBytes(bytes);
         decoded.ReadTempBytes(Utf16Le(wide));
         ASSERT_EQ(testutil::U8(Summary(raw)), testutil::U8(Summary(decoded)));
-    }
-}
-
-// Large files are split on a helper thread ahead of the rows. A drawing that wraps the ring
-// of batches many times, with lines that thread leaves to the usual path (beyond ASCII, more
-// than 16 tokens) among the rest, reads the same either way, whatever the last batch holds.
-TEST(ReaderFiles, ReadingAheadOnASecondThreadReadsAlike) {
-    const Lines pattern = {
-        "lg3", "ly7", "lc5", "1311.2 2725.8 -2885.44654473402 -1858", "pl", "0 0 1 1", "1 1 2 0", "#",
-        "ci -1768.7 2326.38195836122 24", "ci 1 2 3 0 90 1 0", "ch -365.75 -1082.1 6 0 \"\x98\x4c\x89\xba",
-        "cn\"$\x82\x6c\x82\x72 Font", "cv 1 2 3 4 \"GL+500", "pt 1 2", "pt 1 2 3 4 5", "lc10 77", "sl 0 0 1 0 1 1 0 1",
-        "msg", "5 5 6 6", "cs 1 2 3 4 \"18200", "hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "sc 1 2 3 4 5 6 7 8",
-        "lgn\x95\xbd\x96\xca", "z2", "BL 1 2 name", "file=x.jww", "1 2 3 4 5", "  7.5\t-8  9 10 ", "",
-    };
-    struct Way { const char* label; size_t from; };
-    for (int lines : {30000, 29 * 256, 29 * 256 + 1}) {
-        std::string bytes;
-        for (int i = 0; i < lines; ++i) {
-            bytes += pattern[static_cast<size_t>(i) % pattern.size()];
-            if (i % 97 == 0) {
-                bytes += ' ';
-                bytes += std::to_string(i);
-                bytes += ".125";
-            }
-            bytes += i % 5 == 0 ? "\n" : "\r\n";
-        }
-        std::string summaries[2];
-        int kinds = 0;
-        const Way ways[] = {{"line by line", static_cast<size_t>(-1)}, {"ahead", 0}};
-        for (int w = 0; w < 2; ++w) {
-            SCOPED_TRACE(ways[w].label);
-            const size_t keep = g_ReadAheadFrom;
-            g_ReadAheadFrom = ways[w].from;
-            TJGdata d;
-            d.ReadTempBytes(bytes);
-            g_ReadAheadFrom = keep;
-            ExpectConsistent(d);
-            summaries[w] = testutil::U8(Summary(d));
-            kinds = d.EntN;
-        }
-        EXPECT_GT(kinds, lines / 3);
-        ASSERT_EQ(summaries[0], summaries[1]) << lines << " lines";
     }
 }
 

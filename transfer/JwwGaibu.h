@@ -247,15 +247,6 @@ bool HasColourDisp(int col);
 
 struct TTextFile;                    // helpers/TextFile.h
 class TAtomicFile;
-class TRenderAhead;
-
-// The re-emission of a drawing of at least this many entities renders the entities' own lines
-// ahead on a helper thread. Tests lower it to take that path.
-extern int g_RenderAheadFrom;
-
-// Transfer files of at least this many bytes in an 8-bit encoding are split into lines and
-// numbers on a helper thread while they are read. Tests lower it to take that path.
-extern size_t g_ReadAheadFrom;
 
 // ---------------------------------------------------------------------------------------------
 class TJGdata {
@@ -471,9 +462,7 @@ public:
     int aCol{}, aSCol{};
 
 private:
-    friend class TRenderAhead;
     std::unique_ptr<TAtomicFile> tempOut_;   // the temporary file the output streams into
-    TRenderAhead* ahead_ = nullptr;          // own lines rendered ahead, during S_EntAllp
 
     // Reader: one line of the transfer file.
     void ParseTempLine(std::u16string_view s);
@@ -493,10 +482,6 @@ private:
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
     static void GroupByCurve(TCurveLines& curveLines);
 
-    // An entity's own lines, from store's record into this writer's buffer; the same through
-    // the lines rendered ahead when there are.
-    void S_EntOwn(const TJGdata& store, const TJwwEntNo& e);
-    void S_EntOwnLines(const TJwwEntNo& e);
 
     // Re-emission: one emitter per kind.
     void S_EntOne(const TJwwEntNo& e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);  // by kind

@@ -521,4 +521,3 @@ void TJGdata::ReadBareLine(const TTok& t) {
 // and split ahead on the reading thread's helper.
 template void TJGdata::ParseTokens(const TTokens<char>&);
 template void TJGdata::ParseTokens(const TTokens<char16_t>&);
-template void TJGdata::ParseTokens(const TAheadLine&);

@@ -89,35 +89,6 @@ struct TTokens {
     }
 };
 
-// A line split ahead by the second thread of a large file: at most 16 tokens, and the numbers
-// among the first nine already read. A line it cannot hold is left to the reading thread.
-struct TAheadLine {
-    using View = std::string_view;
-    static constexpr int Max = 16;
-    static constexpr bool DropsTheRest = false;
-    static constexpr int Nums = 9;
-
-    View t[Max];
-    int n = 0;
-    bool rest = false;
-    std::string joined;
-    size_t start = 0, next = 0;      // the line's first byte, and the next line's
-    bool split = false;              // false: the reading thread takes the line the usual way
-    unsigned parsed = 0;             // bit k: num[k] holds the value of token k
-    double num[Nums] = {};
-
-    View operator[](int k) const { return k < n ? t[k] : View(); }
-    double Num(int k) const {
-        return k < Nums && (parsed >> k & 1u) ? num[k] : StrToFloatDef0((*this)[k]);
-    }
-
-    // Splits the line at pos; on a line of coordinates (one that does not begin with a
-    // keyword) or of an entity (a keyword of two letters) also reads every token among the
-    // first nine that can start a number, which shares the work about evenly between the two
-    // threads. What the rows do not use as a number costs a little and changes nothing.
-    void Take(std::string_view bytes, size_t pos);
-};
-
 // Every keyword begins with a letter or '#'; a line of coordinates never does.
 template <typename CharT>
 bool IsKeywordStart(CharT c) {

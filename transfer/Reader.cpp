@@ -1,18 +1,15 @@
 // The transfer-file reader: loads JWC_TEMP.TXT and splits it into lines and tokens for the
-// keyword rules (ReadRules.cpp), a large file read ahead on a helper thread.
+// keyword rules (ReadRules.cpp).
 //
 // Pure-ASCII lines of 8-bit files are split straight from the file's bytes (char), every other
 // line after decoding (char16_t). Tokens are views into the line; only the texts an entity
 // keeps are copied.
 #include "JwwGaibu.h"
 
-#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -22,7 +19,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "HelperThread.h"
 #include "ReadTokens.h"
 #include "TextFile.h"
 
@@ -219,169 +215,6 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
 
 }  // namespace
 
-void TAheadLine::Take(std::string_view bytes, size_t pos) {
-    start = pos;
-    parsed = 0;
-    next = SplitRawLine(bytes, pos, *this);
-    split = next != kNotSplit;
-    if (!split) {
-        next = NextLineStart8(bytes, LineEnd8(bytes, pos));
-        return;
-    }
-    if (IsKeywordStart(t[0].empty() ? '\0' : t[0][0]) && t[0].size() != 2) return;
-    for (int k = 0; k < n && k < Nums; ++k) {
-        const char c = t[k].empty() ? '\0' : t[k][0];
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            num[k] = StrToFloatDef0(t[k]);
-            parsed |= 1u << k;
-        }
-    }
-}
-
-namespace {
-
-// Reads a large 8-bit file on two threads: a second thread splits the lines and reads their
-// numbers into a ring of batches, while the calling thread takes the batches in file order
-// and interprets them, so every row is still applied by one thread in the order of the file.
-// take(line) interprets a split line; usual(start) reads the line at start the usual way;
-// passed(pos) hears, batch by batch, that every byte before pos has been interpreted.
-// An exception on the calling thread stops both and is passed on; running out of memory on the
-// second is passed on the same way. False, with nothing read, when no second thread is to be had.
-class TReadAhead {
-public:
-    static constexpr int BatchLines = 256;
-    static constexpr int Batches = 8;
-
-    template <typename Take, typename Usual, typename Passed>
-    static bool Run(std::string_view bytes, size_t from, Take take, Usual usual, Passed passed) {
-        TReadAhead r(bytes, from);
-        THelperThread splitter;
-        if (!splitter.Start([&r] { r.Split(); })) return false;
-        // Whatever way Consume ends, the splitter stops before r goes.
-        struct TStopOnExit {
-            TReadAhead& r;
-            THelperThread& t;
-            ~TStopOnExit() {
-                r.Stop();
-                t.Join();
-            }
-        } stop{r, splitter};
-        r.Consume(take, usual, passed);
-        return true;
-    }
-
-private:
-    TReadAhead(std::string_view bytes, size_t from)
-        : bytes_(bytes), from_(from), lines_(static_cast<size_t>(BatchLines) * Batches) {}
-
-    TAheadLine* Batch(std::uint64_t b) { return &lines_[(b % Batches) * BatchLines]; }
-
-    // The second thread: fills batch after batch; a batch of fewer than BatchLines lines is
-    // the last, one of -1 lines reports a failure.
-    void Split() {
-        std::uint64_t b = 0;
-        size_t pos = from_;
-        try {
-            for (;; ++b) {
-                WaitFor([&] { return stop_.load(std::memory_order_acquire) ||
-                                     b < consumed_.load(std::memory_order_acquire) + Batches; });
-                if (stop_.load(std::memory_order_acquire)) return;
-                TAheadLine* batch = Batch(b);
-                int k = 0;
-                for (; k < BatchLines && pos < bytes_.size(); ++k) {
-                    batch[k].Take(bytes_, pos);
-                    pos = batch[k].next;
-                }
-                Publish(b, k);
-                if (k < BatchLines) return;
-            }
-        } catch (const std::bad_alloc&) {
-            Publish(b, -1);                          // out of memory: the reading thread says so
-        }
-    }
-
-    void Publish(std::uint64_t b, int lines) {
-        counts_[b % Batches] = lines;
-        Set(produced_, b + 1);
-    }
-
-    // Stores v with the lock held, so that a thread about to sleep on the condition sees it
-    // either before it sleeps or through the wake-up.
-    void Set(std::atomic<std::uint64_t>& a, std::uint64_t v) {
-        {
-            std::lock_guard lock(mutex_);
-            a.store(v, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    // Waits until ready() holds: a few microseconds of asking first, since the other thread
-    // is mostly about to deliver and going to sleep and being woken costs far more; then
-    // asleep on the condition.
-    template <typename Ready>
-    void WaitFor(Ready ready) {
-        for (int spin = 0; spin < 2000; ++spin) {
-            if (ready()) return;
-            Pause();
-        }
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, ready);
-    }
-
-    static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-
-    template <typename Take, typename Usual, typename Passed>
-    void Consume(Take& take, Usual& usual, Passed& passed) {
-        for (std::uint64_t b = 0;; ++b) {
-            WaitFor([&] { return produced_.load(std::memory_order_acquire) > b; });
-            const int lines = counts_[b % Batches];
-            if (lines < 0) throw std::bad_alloc();
-            const TAheadLine* batch = Batch(b);
-            for (int k = 0; k < lines; ++k) {
-                // The lines were written on the other core: asking for them a few lines ahead
-                // hides most of the wait for their bytes to come over.
-                if (k + 8 < lines) {
-                    const char* ahead = reinterpret_cast<const char*>(&batch[k + 8]);
-                    for (size_t at = 0; at < sizeof(TAheadLine); at += 64) __builtin_prefetch(ahead + at);
-                }
-                if (batch[k].split) take(batch[k]);
-                else usual(batch[k].start);
-            }
-            Set(consumed_, b + 1);
-            if (lines > 0) passed(batch[lines - 1].next);
-            if (lines < BatchLines) return;
-        }
-    }
-
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_.store(true, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    std::string_view bytes_;
-    size_t from_;
-    std::vector<TAheadLine> lines_;
-    // The batches pass with the counters: a batch's lines and its count are written before
-    // produced_ is stored (release) and read after it is loaded (acquire); consumed_ hands the
-    // slot back. They change with mutex_ held, on which a waiting thread sleeps.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int counts_[Batches] = {};
-    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
-    std::atomic<bool> stop_{false};
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 
 bool TJGdata::OpenTempFile(const UnicodeString& fn) {
@@ -410,8 +243,6 @@ void TJGdata::ReadTempBytes(std::string bytes) {
         // out of memory: the store keeps what was read so far
     }
 }
-
-size_t g_ReadAheadFrom = size_t(1) << 20;
 
 void TJGdata::ReadTempLines(TTextFile& f) {
     // Token tables live once per file, not once per line.
@@ -446,18 +277,7 @@ void TJGdata::ReadTempLines(TTextFile& f) {
         released = pos;
     };
 
-    // The plain way, line by line, is also what a file read ahead falls back to.
-    const bool ahead = eightBit && bytes.size() - f.pos >= g_ReadAheadFrom &&
-                       TReadAhead::Run(
-                           bytes, f.pos, [this](const TAheadLine& l) { ParseTokens(l); },
-                           [&](size_t start) {
-                               f.pos = start;
-                               readLine();
-                           },
-                           passed);
-    if (!ahead) {
-        while (readLine()) passed(f.pos);
-    }
+    while (readLine()) passed(f.pos);
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
 }
 
