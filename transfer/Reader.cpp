@@ -117,10 +117,6 @@ inline unsigned LowestBit(TBits v) {            // v != 0
                    : 64 + static_cast<unsigned>(std::countr_zero(static_cast<std::uint64_t>(v >> 64)));
 }
 
-inline int Bits(TBits v) {
-    return std::popcount(static_cast<std::uint64_t>(v)) + std::popcount(static_cast<std::uint64_t>(v >> 64));
-}
-
 // The common line, split from bit masks: one that ends within the 128 bytes at pos, in a CR or
 // LF, and holds nothing but token bytes, blanks and tabs before it. Its tokens are the runs
 // between the blank bits, found without a loop per byte or a branch per token end. Returns
@@ -143,17 +139,17 @@ size_t SplitShortLine(std::string_view bytes, size_t pos, TTok& t) {
     TBits starts = words & ~(words << 1);
     // Blanks before the end make one empty token there, as an empty line does.
     const bool emptyLast = e == 0 || (seps >> (e - 1) & 1u);
-    const int count = Bits(starts) + emptyLast;
-    if (count > TTok::Max) {
-        if constexpr (!TTok::DropsTheRest) return kNotSplit;
-        else return kLongWay;
-    }
     const TBits ends = seps | TBits(1) << e;
     int idx = 0;
-    for (; starts != 0; starts &= starts - 1) {
+    for (; starts != 0 && idx < TTok::Max; starts &= starts - 1) {
         const unsigned s = LowestBit(starts);
         const unsigned end = LowestBit(ends >> s) + s;
         t.t[idx++] = std::string_view(p + s, end - s);
+    }
+    const int count = idx + emptyLast;
+    if (starts != 0 || count > TTok::Max) {      // more tokens than the table holds
+        if constexpr (!TTok::DropsTheRest) return kNotSplit;
+        else return kLongWay;
     }
     if (emptyLast) t.t[idx] = std::string_view(p + e, 0);
     t.rest = false;
