@@ -178,7 +178,7 @@ private:
 
 // The writer's output lines, every line followed by CR LF, already in the encoding chosen for
 // the file; the bytes are written as they stand. The buffer keeps them in blocks of its own that
-// never move once taken, each up to a few megabytes, so that a large output is never copied
+// never move once taken, each up to half a megabyte, so that a large output is never copied
 // while it grows; a line lies whole in one block.
 //
 // Streaming (StreamTo): the lines settled so far (Settle) leave for a sink a block at a time, and
@@ -279,7 +279,7 @@ public:
     void S_Init();
     void SendMem(std::u16string_view s);
     void StopJwwGaibu();                 // drops the output, and a temporary file begun
-    // Sends the output to a temporary file beside fn from now on, a few megabytes at a time as
+    // Sends the output to a temporary file beside fn from now on, half a megabyte at a time as
     // the re-emission produces it, in the encoding MojiCode gives now. SaveTempFile(fn) then
     // finishes it and puts it in fn's place. False (the output then stays in memory) when the
     // buffer holds lines in another encoding or the file cannot be created: SaveTempFile then
