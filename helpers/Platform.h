@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,20 +68,6 @@ public:
 private:
     std::intptr_t handle_ = -1;            // a file descriptor or a HANDLE
 };
-
-// Creates (or truncates) path, writes the parts one after another, flushes them to the disk
-// and closes the file. False when any step fails; a partly written file may then remain.
-// written, when given, is called once the parts have been handed to the system, before the
-// flush: from then on they are not read again and the caller may let them go.
-inline bool WriteNewFile(const UnicodeString& path, std::span<const std::string_view> parts,
-                         const std::function<void()>& written = {}) {
-    TNewFile file;
-    if (!file.Create(path)) return false;
-    for (std::string_view part : parts)
-        if (!file.Write(part)) return false;
-    if (written) written();
-    return file.Close(true);
-}
 
 // Renames from over to, replacing an existing file of that name. durable: the new name is on
 // the disk when it returns; otherwise it is only certain to stand for every process.

@@ -77,8 +77,8 @@ private:
 
 // Writes the parts one after another to a temporary file in path's folder, flushes it to the
 // disk and renames it over path. On failure no temporary file is left, path is as it was
-// before the call and Platform::LastFileError() says why. written: as for
-// Platform::WriteNewFile.
+// before the call and Platform::LastFileError() says why. written, when given, is called once
+// the parts have been handed to the system, before the flush.
 bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view> parts,
                      const std::function<void()>& written = {});
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);

@@ -127,9 +127,9 @@ TEST(Platform, RemoveFileGivesWindowsStyleCodes) {
 // The reason shown to the user is the system's own sentence, on one line.
 TEST(Platform, FailedWriteOrRenameSaysWhyInTheSystemsWords) {
     TempDir dir;
-    const std::string_view bytes[] = {"x"};
     Platform::SetLastFileError(0);
-    EXPECT_FALSE(Platform::WriteNewFile(dir.Dir() + u"none\\a.txt", bytes));
+    Platform::TNewFile file;
+    EXPECT_FALSE(file.Create(dir.Dir() + u"none\\a.txt"));
     const int missingFolder = Platform::LastFileError();
     EXPECT_NE(missingFolder, 0);
     testutil::WriteBytes(dir / "a.txt", "x");

@@ -17,8 +17,8 @@ TTextEnc EncOf(bool utf8) { return utf8 ? TTextEnc::Utf8 : TTextEnc::Ansi; }
 
 // Blocks start small, for the many short outputs, and double up to half a megabyte: a large
 // output streamed to its file goes out block by block, so that little of it is ever held, and
-// an output kept whole takes blocks that are each filled once and never copied. Memory of a block not yet
-// written to costs the system nothing, so the last block's unused room is free.
+// an output kept whole takes blocks that are each filled once and never copied. Memory of a
+// block not yet written to costs the system nothing, so the last block's unused room is free.
 constexpr size_t kFirstChunk = size_t(64) << 10;
 constexpr size_t kLargestChunk = size_t(1) << 19;
 

@@ -1,6 +1,6 @@
 // The keyword rules of the transfer-file reader: what each line does to the store, row by row,
-// from the tokens of the line (ReadTokens.h). Lines are split and read ahead in Reader.cpp; the
-// rules see every line once, in file order, on one thread.
+// from the tokens of the line (ReadTokens.h). Lines are split in Reader.cpp; the rules see
+// every line once, in file order.
 #include "JwwGaibu.h"
 
 #include <algorithm>
@@ -517,7 +517,7 @@ void TJGdata::ReadBareLine(const TTok& t) {
     w_IPNo = 0;
 }
 
-// The rules read three kinds of token table: split from an 8-bit file's bytes, from decoded text,
-// and split ahead on the reading thread's helper.
+// The rules read two kinds of token table: split from an 8-bit file's bytes, and from decoded
+// text.
 template void TJGdata::ParseTokens(const TTokens<char>&);
 template void TJGdata::ParseTokens(const TTokens<char16_t>&);

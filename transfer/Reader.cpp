@@ -266,14 +266,11 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
     // the file and the store it fills are not in memory whole at the same time.
     constexpr size_t kReleaseStep = size_t(1) << 20;
-    size_t released = 0;
-    const auto passed = [&](size_t pos) {
-        if (pos - released < kReleaseStep) return;
-        f.mapped.Release(pos);
-        released = pos;
-    };
-
-    while (readLine()) passed(f.pos);
+    for (size_t releasedUpTo = 0; readLine();) {
+        if (f.pos - releasedUpTo < kReleaseStep) continue;
+        f.mapped.Release(f.pos);
+        releasedUpTo = f.pos;
+    }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
 }
 

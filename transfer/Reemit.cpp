@@ -246,9 +246,8 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 
 // As S_EntAll, but the lines of each curve are written together as "pl" ... "#" after all
 // other entities, curve by curve in the order of their numbers, each curve's lines in file
-// order. The order is settled first: every other entity in file order, then the curves' lines
-// grouped, so that each curve line is touched once instead of the drawing being scanned once
-// per curve number, and so that a large drawing's own lines can be rendered ahead along it.
+// order. The curves' lines are gathered and grouped first, so that each is touched once instead
+// of the drawing being scanned once per curve number.
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     if (Zusun) SendMem(u"bz");
     const auto curveOf = [this](const TJwwEntNo& e) { return e.yn == KindLine ? EntLine[e.no].CrvNo : 0; };
@@ -266,14 +265,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             break;
         }
         const TJwwEntNo& e = EntNo[pos];
-        if (e.yn != KindLine) {
-            S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
-        } else if (curveOf(e) > 0) {
-            continue;                              // written with its curve below
-        } else {
-            int crv = 0;                           // an ordinary line never opens a curve
-            S_EntLineCrv(e.no, pos, crv, a1, a2, a3, a4, a5);
-        }
+        if (curveOf(e) > 0) continue;              // written with its curve below
+        S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
         t_Mem.Settle();
     }
 
