@@ -126,21 +126,26 @@ void TRaster::Line(TPaperPoint a, TPaperPoint b, std::uint32_t pixel, const TDas
     const long long xlo = -e, xhi2 = width_ - 1 + e, ylo = rowFrom_ - e, yhi2 = rowTo_ - 1 + e;
     const long long majorLo = xMajor ? xlo : ylo, majorHi = xMajor ? xhi2 : yhi2;
     const long long minorLo = xMajor ? ylo : xlo, minorHi = xMajor ? yhi2 : xhi2;
-    long long kA = 0, kB = n;
-    if (s > 0) kA = std::max(kA, majorLo - major0), kB = std::min(kB, majorHi - major0);
-    else kA = std::max(kA, major0 - majorHi), kB = std::min(kB, major0 - majorLo);
-    // The minor coordinate at step k is (base + k * step) >> 32.
+    // The minor coordinate at step k is (base + k * step) >> 32, which runs from minor0 to minor1.
     const long long step = n == 0 ? 0 : RoundDiv((minor1 - minor0) * kOne, n);
     const long long base = minor0 * kOne + kOne / 2;
-    const long long low = minorLo * kOne - base, high = minorHi * kOne + kOne - 1 - base;   // of k * step
-    if (step > 0) {
-        kA = std::max(kA, CeilDiv(low, step));
-        kB = std::min(kB, FloorDiv(high, step));
-    } else if (step < 0) {
-        kA = std::max(kA, CeilDiv(-high, -step));
-        kB = std::min(kB, FloorDiv(-low, -step));
-    } else if (minor0 < minorLo || minor0 > minorHi) {
-        return;
+    long long kA = 0, kB = n;
+    // A line with both ends in the band has all its steps there; others are cut by division.
+    const bool inside = std::min(major0, major1) >= majorLo && std::max(major0, major1) <= majorHi &&
+                        std::min(minor0, minor1) >= minorLo && std::max(minor0, minor1) <= minorHi;
+    if (!inside) {
+        if (s > 0) kA = std::max(kA, majorLo - major0), kB = std::min(kB, majorHi - major0);
+        else kA = std::max(kA, major0 - majorHi), kB = std::min(kB, major0 - majorLo);
+        const long long low = minorLo * kOne - base, high = minorHi * kOne + kOne - 1 - base;   // of k * step
+        if (step > 0) {
+            kA = std::max(kA, CeilDiv(low, step));
+            kB = std::min(kB, FloorDiv(high, step));
+        } else if (step < 0) {
+            kA = std::max(kA, CeilDiv(-high, -step));
+            kB = std::min(kB, FloorDiv(-low, -step));
+        } else if (minor0 < minorLo || minor0 > minorHi) {
+            return;
+        }
     }
     if (kA > kB) return;
 
