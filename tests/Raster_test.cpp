@@ -229,6 +229,44 @@ TEST(Raster, TwoThreadsGiveTheOneThreadPicture) {
     }
 }
 
+// The geometry drawn once as slot numbers and coloured with any palette is the picture drawn in
+// that palette's colours; where nothing is drawn the background shows, and a slot the palette
+// lacks is grey.
+TEST(Raster, APictureOfSlotsColouredIsThePictureDrawnInColours) {
+    std::mt19937 rng(5);
+    TJGdata jg;
+    jg.ReadTempBytes(RandomDrawing(rng, 2000));
+    const TDisplayList list = TDisplayList::Build(jg);
+    const TViewTransform view = TViewTransform::Fit(list.extent, 200, 150, 4);
+    std::vector<TVisiblePrim> visible;
+    VisiblePrims(list, view, visible);
+    const TDashMasks masks(1);
+    TRasterScratch scratch;
+
+    std::vector<std::uint32_t> numbers(list.slots.size());
+    for (size_t s = 0; s < numbers.size(); ++s) numbers[s] = static_cast<std::uint32_t>(s);
+    TBuffer slots(200, 150);
+    std::fill(slots.bits.begin(), slots.bits.end(), kBlank);
+    TRaster r = slots.Raster(0, 150);
+    PaintGeometry(list, visible, numbers, view, masks, r, scratch);
+    ASSERT_GT(slots.Count(kBlank), 0);
+
+    for (std::uint32_t seed : {1u, 77u}) {
+        std::vector<std::uint32_t> pixel(list.slots.size());
+        for (size_t s = 0; s < pixel.size(); ++s) pixel[s] = static_cast<std::uint32_t>((s + 1) * seed * 0x010305) & 0xFFFFFF;
+        TBuffer drawn(200, 150);
+        TRaster d = drawn.Raster(0, 150);
+        PaintGeometry(list, visible, pixel, view, masks, d, scratch);
+        TBuffer coloured(200, 150);
+        ColourSlots(slots.bits, pixel, kPaper, coloured.bits);
+        ASSERT_EQ(coloured.bits, drawn.bits) << "palette " << seed;
+    }
+    const std::vector<std::uint32_t> none;   // a palette with no slots: every stroke grey
+    TBuffer grey(200, 150);
+    ColourSlots(slots.bits, none, kPaper, grey.bits);
+    EXPECT_EQ(grey.Count(kNoSlotPixel), static_cast<int>(slots.bits.size()) - slots.Count(kBlank));
+}
+
 TEST(Raster, TheSplitSharesOutTheWorkBySize) {
     const auto stroke = [](int length) {
         return TVisiblePrim{0, TDetail::Full, TPrimKind::Polyline, 0, 0, static_cast<std::int16_t>(length), 1};

@@ -3,6 +3,7 @@
 #include "Preview.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -475,6 +476,8 @@ TDisplayList TDisplayList::Build(const TJGdata& jg) {
     // A single point or a straight line still needs an area to show it in.
     if (list.extent.x2 - list.extent.x1 < 1e-9) { list.extent.x1 -= 1; list.extent.x2 += 1; }
     if (list.extent.y2 - list.extent.y1 < 1e-9) { list.extent.y1 -= 1; list.extent.y2 += 1; }
+    static std::atomic<std::uint64_t> lists{0};
+    list.serial = ++lists;
     return list;
 }
 

@@ -99,6 +99,9 @@ public:
     std::vector<TPaperText> texts;
     std::vector<TColourSlot> slots;
     TPaperBox extent;   // of every primitive; a small box round the origin for an empty drawing
+    // Distinct for every list Build makes (and shared by its copies): a painter that keeps a
+    // picture of a list tells by it whether the list is still the one it drew.
+    std::uint64_t serial{};
 
     // Every slot's colour after the conversion with a table's values (row = layer group,
     // column = layer; TLayerTable::lay) and these options.

@@ -240,7 +240,7 @@ namespace {
 
 std::uint32_t PixelOf(const TPrim& p, std::span<const std::uint32_t> slotPixel) {
     const size_t slot = static_cast<size_t>(p.slot);
-    return slot < slotPixel.size() ? slotPixel[slot] : 0xA0A0A0u;
+    return slot < slotPixel.size() ? slotPixel[slot] : kNoSlotPixel;
 }
 
 // Whether a primitive reaches into the band, its box widened by what a line or dot may add.
@@ -342,4 +342,13 @@ void Overlay(std::span<std::uint32_t> under, std::span<const std::uint32_t> laye
     const size_t n = std::min(under.size(), layer.size());
     for (size_t i = 0; i < n; ++i)
         if (layer[i] != kNoPixel) under[i] = layer[i];
+}
+
+void ColourSlots(std::span<const std::uint32_t> slots, std::span<const std::uint32_t> slotPixel,
+                 std::uint32_t background, std::span<std::uint32_t> out) {
+    const size_t n = std::min(slots.size(), out.size());
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint32_t s = slots[i];
+        out[i] = s < slotPixel.size() ? slotPixel[s] : s == kBlank ? background : kNoSlotPixel;
+    }
 }

@@ -67,6 +67,9 @@ struct TRasterScratch {
     std::vector<TPaperPoint> points;
 };
 
+// The pixel of a primitive whose slot has no entry in the slot pixels: a neutral grey.
+inline constexpr std::uint32_t kNoSlotPixel = 0xA0A0A0u;
+
 // The geometry of the visible primitives into raster's band, in drawing order: solids first
 // (under the lines), then lines, arcs, point entities, primitives below a pixel and the
 // baselines of texts with the detail Bar. Texts with the detail Full are left to the caller,
@@ -89,3 +92,12 @@ void PaintStrokes(const TDisplayList& list, std::span<const TVisiblePrim> visibl
 inline constexpr std::uint32_t kNoPixel = 0xFF000000u;   // no pixel value has these bits
 size_t StrokeSplit(std::span<const TVisiblePrim> visible);
 void Overlay(std::span<std::uint32_t> under, std::span<const std::uint32_t> layer);
+
+// A picture of slot numbers: the geometry drawn with every slot's number as its pixel value
+// (slotPixel[s] = s) into a buffer cleared to kBlank, then coloured. A new palette (a cell edit,
+// a highlight) then colours the same picture again instead of drawing it again.
+inline constexpr std::uint32_t kBlank = 0xFE000000u;     // no slot number has these bits
+// out[i] = slotPixel[slots[i]]; background where slots[i] is kBlank, kNoSlotPixel where it is
+// no slot.
+void ColourSlots(std::span<const std::uint32_t> slots, std::span<const std::uint32_t> slotPixel,
+                 std::uint32_t background, std::span<std::uint32_t> out);

@@ -148,9 +148,23 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
                            const TViewTransform& view, int highlightLayer, int lineWidth,
                            const UnicodeString& fallbackFont) {
     if (!dc_) return;
-    std::fill(bits_, bits_ + static_cast<size_t>(width_) * static_cast<size_t>(height_), 0xFFFFFFu);
+    lineWidth = std::max(lineWidth, 1);
+    const TPicture wanted{list.serial, view.left, view.top, view.scale, width_, height_, lineWidth};
+    const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     GdiFlush();                                  // the geometry goes straight into the bitmap's memory
-    VisiblePrims(list, view, visible_);
+    if (!(wanted == picture_)) {
+        picture_ = {};
+        try {
+            Cull(list, view);
+            slots_.assign(size, kBlank);
+            slotNumbers_.resize(list.slots.size());
+            for (size_t s = 0; s < slotNumbers_.size(); ++s) slotNumbers_[s] = static_cast<std::uint32_t>(s);
+            DrawGeometry(list, slotNumbers_, view, lineWidth, slots_.data());
+            picture_ = wanted;
+        } catch (const std::bad_alloc&) {        // no room: the colours are drawn straight in below
+            std::vector<std::uint32_t>().swap(slots_);
+        }
+    }
 
     // Every slot's colour as drawn, paled where another layer is highlighted.
     std::vector<COLORREF> colour(list.slots.size());
@@ -162,66 +176,76 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
         colour[s] = other ? Pale(c) : c;
         pixel[s] = PixelOf(colour[s]);
     }
-
-    // The texts drawn in their font, the largest first; the others become baselines.
-    texts_.clear();
-    for (TVisiblePrim& v : visible_)
-        if (v.detail == TDetail::Full && v.kind == TPrimKind::Text)
-            texts_.push_back({list.texts[static_cast<size_t>(list.prims[static_cast<size_t>(v.prim)].first)].height, &v});
-    if (texts_.size() > kMaxFullTexts) {
-        std::nth_element(texts_.begin(), texts_.begin() + kMaxFullTexts, texts_.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (auto it = texts_.begin() + kMaxFullTexts; it != texts_.end(); ++it) it->second->detail = TDetail::Bar;
-        texts_.resize(kMaxFullTexts);
+    if (picture_.serial != 0) {
+        ColourSlots(slots_, pixel, PixelOf(RGB(255, 255, 255)), {bits_, size});
+    } else {                                     // the plain path: the colours drawn straight in
+        std::fill(bits_, bits_ + size, PixelOf(RGB(255, 255, 255)));
+        DrawGeometry(list, pixel, view, lineWidth, bits_);
     }
 
-    lineWidth = std::max(lineWidth, 1);
-    if (!masks_ || masksWidth_ != lineWidth) {
-        masks_ = std::make_unique<TDashMasks>(lineWidth);
-        masksWidth_ = lineWidth;
-    }
-    DrawGeometry(list, pixel, view, lineWidth);
-
-    for (const auto& [height, v] : texts_) {
-        const TPrim& p = list.prims[static_cast<size_t>(v->prim)];
+    for (const auto& [height, at] : texts_) {
+        const TPrim& p = list.prims[static_cast<size_t>(visible_[at].prim)];
         DrawText(list.texts[static_cast<size_t>(p.first)], colour[static_cast<size_t>(p.slot)], view, fallbackFont);
     }
     GdiFlush();
 }
 
-// The geometry, on two threads where the machine has a second core: this one draws the solids
-// and the first part of the strokes into the bitmap, the other the rest into a layer of its own
-// that is then laid over them, which gives the one-thread picture pixel for pixel.
-void TPreviewCanvas::DrawGeometry(const TDisplayList& list, const std::vector<std::uint32_t>& pixel,
-                                  const TViewTransform& view, int lineWidth) {
+// The primitives the view shows, and the texts among them drawn in their font: the largest
+// first, the others become baselines.
+void TPreviewCanvas::Cull(const TDisplayList& list, const TViewTransform& view) {
+    texts_.clear();
+    VisiblePrims(list, view, visible_);
+    for (size_t at = 0; at < visible_.size(); ++at) {
+        const TVisiblePrim& v = visible_[at];
+        if (v.detail == TDetail::Full && v.kind == TPrimKind::Text)
+            texts_.push_back({list.texts[static_cast<size_t>(list.prims[static_cast<size_t>(v.prim)].first)].height, at});
+    }
+    if (texts_.size() > kMaxFullTexts) {
+        std::nth_element(texts_.begin(), texts_.begin() + kMaxFullTexts, texts_.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = texts_.begin() + kMaxFullTexts; it != texts_.end(); ++it) visible_[it->second].detail = TDetail::Bar;
+        texts_.resize(kMaxFullTexts);
+    }
+}
+
+// The geometry into target (cleared), with slotPixel's values, on two threads where the machine
+// has a second core: this one draws the solids and the first part of the strokes, the other the
+// rest into a layer of its own that is then laid over them, which gives the one-thread picture
+// pixel for pixel.
+void TPreviewCanvas::DrawGeometry(const TDisplayList& list, std::span<const std::uint32_t> slotPixel,
+                                  const TViewTransform& view, int lineWidth, std::uint32_t* target) {
+    if (!masks_ || masksWidth_ != lineWidth) {
+        masks_ = std::make_unique<TDashMasks>(lineWidth);
+        masksWidth_ = lineWidth;
+    }
     const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-    TRaster whole(bits_, width_, height_, 0, height_, lineWidth);
+    TRaster whole(target, width_, height_, 0, height_, lineWidth);
     const std::span<const TVisiblePrim> all(visible_);
     size_t split = all.size();
     bool layerDone = false;
     std::thread other;
     if (threads_ > 1 && all.size() > 1000) {
+        split = StrokeSplit(all);
         try {
-            layer_.assign(size, kNoPixel);
-            split = StrokeSplit(all);
             other = std::thread([&] {
                 try {
+                    layer_.assign(size, kNoPixel);
                     TRaster raster(layer_.data(), width_, height_, 0, height_, lineWidth);
-                    PaintStrokes(list, all.subspan(split), pixel, view, *masks_, raster, scratch_[1]);
+                    PaintStrokes(list, all.subspan(split), slotPixel, view, *masks_, raster, scratch_[1]);
                     layerDone = true;
                 } catch (const std::exception&) {   // no room: drawn below on this thread
                 }
             });
-        } catch (const std::exception&) {           // no layer or no thread: all on this one
+        } catch (const std::exception&) {           // no thread: all on this one
             split = all.size();
         }
     }
     try {
-        PaintSolids(list, all, pixel, view, whole, scratch_[0]);
-        PaintStrokes(list, all.first(split), pixel, view, *masks_, whole, scratch_[0]);
+        PaintSolids(list, all, slotPixel, view, whole, scratch_[0]);
+        PaintStrokes(list, all.first(split), slotPixel, view, *masks_, whole, scratch_[0]);
         if (other.joinable()) other.join();
-        if (layerDone) Overlay({bits_, size}, layer_);
-        else PaintStrokes(list, all.subspan(split), pixel, view, *masks_, whole, scratch_[0]);
+        if (layerDone) Overlay({target, size}, layer_);
+        else PaintStrokes(list, all.subspan(split), slotPixel, view, *masks_, whole, scratch_[0]);
     } catch (const std::exception&) {               // no room for the scratch: the picture stays partial
     }
     if (other.joinable()) other.join();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <thread>
 #include <utility>
 #include <tuple>
@@ -32,18 +33,25 @@ public:
     int Height() const { return height_; }
 
     // The primitives that view shows, in the palette's colours; with highlightLayer (layer
-    // group * 16 + layer, -1 none) those of every other layer pale. lineWidth in pixels.
+    // group * 16 + layer, -1 none) those of every other layer pale. lineWidth in pixels. The
+    // geometry is kept as a picture of slot numbers: a paint of the same list, view and size
+    // with another palette or highlight only colours it again and draws the texts.
     void Paint(const TDisplayList& list, const std::vector<TSlotColour>& palette,
                const TViewTransform& view, int highlightLayer, int lineWidth,
                const UnicodeString& fallbackFont);
 
     // Draws the geometry on one thread when threads is 1 (the plain path), else on two.
-    void SetThreads(int threads) { threads_ = threads; }
+    // The next Paint then draws the geometry again.
+    void SetThreads(int threads) {
+        threads_ = threads;
+        picture_ = {};
+    }
 
 private:
     void Release();
-    void DrawGeometry(const TDisplayList& list, const std::vector<std::uint32_t>& pixel,
-                      const TViewTransform& view, int lineWidth);
+    void Cull(const TDisplayList& list, const TViewTransform& view);
+    void DrawGeometry(const TDisplayList& list, std::span<const std::uint32_t> slotPixel,
+                      const TViewTransform& view, int lineWidth, std::uint32_t* target);
     void DrawText(const TPaperText& t, COLORREF colour, const TViewTransform& view,
                   const UnicodeString& fallbackFont);
     HFONT Font(const UnicodeString& face, int height, int angleTenths);
@@ -55,8 +63,19 @@ private:
     int width_ = 0, height_ = 0;
 
     int threads_ = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+
+    // What the picture of slots shows; serial 0 when it holds none.
+    struct TPicture {
+        std::uint64_t serial{};
+        double left{}, top{}, scale{};
+        int width{}, height{}, lineWidth{};
+        bool operator==(const TPicture&) const = default;
+    };
+    TPicture picture_;
+    std::vector<std::uint32_t> slots_;            // the geometry as slot numbers, kBlank between
+    std::vector<std::uint32_t> slotNumbers_;      // 0, 1, 2 ...: the slot pixels of that picture
     std::vector<TVisiblePrim> visible_;
-    std::vector<std::pair<double, TVisiblePrim*>> texts_;   // drawn in their font: height, text
+    std::vector<std::pair<double, size_t>> texts_;   // drawn in their font: height, position
     TRasterScratch scratch_[2];                   // of each thread
     std::vector<std::uint32_t> layer_;            // the second thread's strokes
     std::unique_ptr<TDashMasks> masks_;
