@@ -67,8 +67,9 @@ struct TRasterScratch {
     std::vector<TPaperPoint> points;
 };
 
-// The pixel of a primitive whose slot has no entry in the slot pixels: a neutral grey.
-inline constexpr std::uint32_t kNoSlotPixel = 0xA0A0A0u;
+// The pixel of a primitive whose slot has no entry in the slot pixels: the neutral grey (the same
+// value in either byte order).
+inline constexpr std::uint32_t kNoSlotPixel = static_cast<std::uint32_t>(kNeutralGrey);
 
 // The geometry of the visible primitives into raster's band, in drawing order: solids first
 // (under the lines), then lines, arcs, point entities, primitives below a pixel and the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 #include "Controls.h"
@@ -157,8 +158,10 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
         try {
             Cull(list, view);
             slots_.assign(size, kBlank);
-            slotNumbers_.resize(list.slots.size());
-            for (size_t s = 0; s < slotNumbers_.size(); ++s) slotNumbers_[s] = static_cast<std::uint32_t>(s);
+            if (slotNumbers_.size() != list.slots.size()) {
+                slotNumbers_.resize(list.slots.size());
+                std::iota(slotNumbers_.begin(), slotNumbers_.end(), 0u);
+            }
             DrawGeometry(list, slotNumbers_, view, lineWidth, slots_.data());
             picture_ = wanted;
         } catch (const std::bad_alloc&) {        // no room: the colours are drawn straight in below
@@ -170,16 +173,17 @@ void TPreviewCanvas::Paint(const TDisplayList& list, const std::vector<TSlotColo
     std::vector<COLORREF> colour(list.slots.size());
     std::vector<std::uint32_t> pixel(list.slots.size());
     for (size_t s = 0; s < list.slots.size(); ++s) {
-        const COLORREF c = s < palette.size() ? static_cast<COLORREF>(palette[s].rgb) : RGB(160, 160, 160);
+        const COLORREF c = s < palette.size() ? static_cast<COLORREF>(palette[s].rgb) : static_cast<COLORREF>(kNeutralGrey);
         const TColourSlot& slot = list.slots[s];
         const bool other = highlightLayer >= 0 && slot.lgrp * 16 + slot.lay != highlightLayer;
         colour[s] = other ? Pale(c) : c;
         pixel[s] = PixelOf(colour[s]);
     }
+    const std::uint32_t paper = PixelOf(static_cast<COLORREF>(kWhite));
     if (picture_.serial != 0) {
-        ColourSlots(slots_, pixel, PixelOf(RGB(255, 255, 255)), {bits_, size});
+        ColourSlots(slots_, pixel, paper, {bits_, size});
     } else {                                     // the plain path: the colours drawn straight in
-        std::fill(bits_, bits_ + size, PixelOf(RGB(255, 255, 255)));
+        std::fill(bits_, bits_ + size, paper);
         DrawGeometry(list, pixel, view, lineWidth, bits_);
     }
 
