@@ -48,7 +48,12 @@ if [ "${WINE:-1}" != 0 ] && command -v wine >/dev/null && command -v x86_64-w64-
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
   cmake --build build/bench-win64 -j2 --target t846 t846phases >/dev/null
   export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+  # A prefix made here leaves its server running for a few seconds; the persistent one below can
+  # start only once that one has gone.
+  if [ ! -d "$WINEPREFIX" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
   # One Wine server for the whole run, so that each program's start-up is the same short one.
   # Its server and services start here, holding none of this script's output open.
   wineserver -p </dev/null >/dev/null 2>&1
