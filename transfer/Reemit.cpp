@@ -252,6 +252,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (Zusun) SendMem(u"bz");
     const auto curveOf = [this](const TJwwEntNo& e) { return e.yn == KindLine ? EntLine[e.no].CrvNo : 0; };
     TCurveLines curveLines;                        // (curve number, position), by position
+    curveLines.reserve(static_cast<size_t>(EntLineN));   // never copied while it grows
     for (int i = 0; i < EntN; ++i)
         if (const int c = curveOf(EntNo[i]); c > 0) curveLines.emplace_back(c, i);
     GroupByCurve(curveLines);
