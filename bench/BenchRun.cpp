@@ -291,7 +291,9 @@ int main(int argc, char** argv) {
     auto target = [&](const char* what, double value, double limit, const std::string& how) {
         const bool met = value <= limit;
         allMet = allMet && met;
-        std::printf("- %s: %s (limit %s) %s — %s\n", what, Fixed(value, 2).c_str(), Fixed(limit, 2).c_str(),
+        // A third decimal where two would print the limit itself for a value on either side of it.
+        const int places = value != limit && Fixed(value, 2) == Fixed(limit, 2) ? 3 : 2;
+        std::printf("- %s: %s (limit %s) %s — %s\n", what, Fixed(value, places).c_str(), Fixed(limit, 2).c_str(),
                     met ? "met" : "MISSED", how.c_str());
     };
     auto get = [&](const std::string& name) -> const TFile* {
