@@ -33,7 +33,10 @@ trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXI
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 wineboot -i >/dev/null 2>&1 || true
-wineserver -p </dev/null >/dev/null 2>&1 || true   # one server for every round: a steady start-up
+# The boot leaves its server running for a few seconds; the persistent one can start only once
+# that one has gone.
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1           # one server for every round: a steady start-up
 
 now() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }
