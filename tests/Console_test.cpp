@@ -29,6 +29,7 @@ struct TRun {
 struct ConsoleDir {
     testutil::TempDir dir;
     std::string settings;
+    TConsoleLang lang = TConsoleLang::English;   // whatever the test machine's language
 
     // Table 1 turns layer 0/0 into 2, table 3 into 4; points on, everything else off.
     ConsoleDir() {
@@ -40,7 +41,7 @@ struct ConsoleDir {
         std::vector<UnicodeString> a;
         for (const std::string& s : args) a.push_back(U(s));
         TRun r;
-        r.rc = RunConsole(a, dir.File("t846.exe"), r.out, r.err);
+        r.rc = RunConsole(a, dir.File("t846.exe"), lang, r.out, r.err);
         return r;
     }
     std::string Output() const { return ReadBytes(dir / "JWC_TEMP.TXT"); }
@@ -144,7 +145,7 @@ TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
         if (form == "--dir") args = {u"--dir", folder};
         else args = {u"--dir=" + folder};
         TRun r;
-        r.rc = RunConsole(args, elsewhere.File("t846.exe"), r.out, r.err);
+        r.rc = RunConsole(args, elsewhere.File("t846.exe"), TConsoleLang::English, r.out, r.err);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(d.Output(), Expected(2, 2));
     }
@@ -158,7 +159,7 @@ TEST(Console, SettingsFileIsNamedAfterTheProgram) {
     WriteBytes(d.dir / "my tool.dat", SettingsLines(50, 50, "", "00000", "1").set(1, 0, 0, "8").Bytes());
     TRun r;
     r.rc = RunConsole({u"--dir", testutil::TempDir::Str(d.dir.Path())}, elsewhere.File("my tool.exe"),
-                      r.out, r.err);
+                      TConsoleLang::English, r.out, r.err);
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(d.Output(), Expected(1, 8));   // its own table, with points off as it says
 }
@@ -167,7 +168,7 @@ TEST(Console, VerbosePrintsAOneLineSummary) {
     ConsoleDir d;
     TRun r = d({"--verbose"});
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (lines 1, points 1); " +
+    EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (1 line, 1 point); " +
                          testutil::U8(d.dir.File("JWC_TEMP.TXT")) + " written\n");
 }
 
