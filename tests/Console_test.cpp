@@ -348,7 +348,9 @@ TEST(Console, SpeaksEnglishOrJapaneseInEveryMessage) {
         TSetup setup;
         std::vector<std::string> args;
         int rc;
-        std::string english, japanese;   // "@T": the transfer file, "@D": the settings file
+        // "@T" the transfer file, "@D" the settings file, "@F" a folder that does not exist,
+        // "@R" the system's reason for a refused file
+        std::string english, japanese;
     };
     const Case cases[] = {
         {"unknown flag", TSetup::None, {"--bogus"}, 2,
@@ -370,7 +372,7 @@ TEST(Console, SpeaksEnglishOrJapaneseInEveryMessage) {
          "t846: @T cannot be read; nothing written", "t846: @T を読み込めません。何も書き込みません"},
         {"unreadable settings", TSetup::UnreadableDat, {}, 0,
          "t846: cannot read @D; using the default settings",
-         "t846: @D を読み込めません。既定の設定（空の変換表）で変換します"},
+         "t846: @D を読み込めません。既定の設定（空の変換表）を使います"},
         {"write failed", TSetup::FailedWrite, {}, 1, "t846: writing @T failed: @R",
          "t846: @T を書き込めませんでした（@R）。図面は変更されません"},
         {"preview not written", TSetup::None, {"--preview", "@F/drawing.svg"}, 1,
@@ -392,13 +394,15 @@ TEST(Console, SpeaksEnglishOrJapaneseInEveryMessage) {
                 std::filesystem::remove(d.dir / "t846.dat");
                 held.emplace(d.dir / "t846.dat", d.settings);
             }
-            const std::string folder = testutil::U8(d.dir.File("missing"));
-            const std::string reason = testutil::U8(
-                Platform::ErrorText(Platform::FailureCode(Platform::TFileFailure::AccessDenied)));
+            const std::pair<std::string, std::string> names[] = {
+                {"@T", testutil::U8(d.dir.File("JWC_TEMP.TXT"))},
+                {"@D", testutil::U8(d.dir.File("t846.dat"))},
+                {"@F", testutil::U8(d.dir.File("missing"))},
+                {"@R", testutil::U8(Platform::ErrorText(
+                           Platform::FailureCode(Platform::TFileFailure::AccessDenied)))},
+            };
             auto fill = [&](std::string s) {
-                for (auto [key, value] : {std::pair<std::string, std::string>{"@T", testutil::U8(d.dir.File("JWC_TEMP.TXT"))},
-                                          {"@D", testutil::U8(d.dir.File("t846.dat"))},
-                                          {"@F", folder}, {"@R", reason}})
+                for (const auto& [key, value] : names)
                     for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, 2, value);
                 return s;
             };

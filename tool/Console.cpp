@@ -136,7 +136,7 @@ constexpr TConsoleTexts Japanese = {
     .previewNeedsFile = "t846: --preview の後にファイル名を指定してください",
     .takesNoValue = "t846: %1 には値を付けられません",
     .unknownArgument = "t846: 不明な引数です: %1",
-    .datUnreadable = "t846: %1 を読み込めません。既定の設定（空の変換表）で変換します",
+    .datUnreadable = "t846: %1 を読み込めません。既定の設定（空の変換表）を使います",
     .tempMissing = "t846: %1 がありません",
     .tempUnreadable = "t846: %1 を読み込めません。何も書き込みません",
     .tempNotWritten = "t846: %1 を書き込めませんでした。図面は変更されません",
@@ -316,10 +316,11 @@ std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
         kinds += (kinds.empty() ? "" : t.kindJoin) + Counted(t.kindCount, byKind[k], t.kind[k]);
     }
     const int tab = form.LayN - 1;
-    const std::string mark = tab >= 0 && tab < 20 ? StrToUtf8(Form1Text::TabMark[tab]) : Num(form.LayN);
-    return Format(t.summary, {Num(form.LayN), mark, Counted(t.counted, entities, t.entity), Num(total),
-                              kinds.empty() ? "" : Format(t.kinds, {kinds}, false),
-                              StrToUtf8(form.TempFile())});
+    const std::string mark =
+        tab >= 0 && tab < 20 ? StrToUtf8(Form1Text::TabMark[tab]) : Num(form.LayN);
+    return Format(t.summary,
+                  {Num(form.LayN), mark, Counted(t.counted, entities, t.entity), Num(total),
+                   kinds.empty() ? "" : Format(t.kinds, {kinds}, false), StrToUtf8(form.TempFile())});
 }
 
 // Tab-separated lines, one for each layer that holds entities (block references are not
