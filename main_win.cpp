@@ -47,7 +47,7 @@ int RunConsoleFront(int argc, wchar_t** argv) {
     std::vector<UnicodeString> args;
     for (int i = 1; i < argc; ++i) args.push_back(win::U(argv[i]));
     std::string out, err;
-    int status = RunConsole(args, Platform::ProgramPath(), out, err);
+    int status = RunConsole(args, Platform::ProgramPath(), SystemLanguage(), out, err);
 
     bool triedAttach = false;
     HANDLE console = INVALID_HANDLE_VALUE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,19 @@ int RemoveFile(const UnicodeString& path);
 // code page cannot hold.
 void AnsiDecodeAppend(std::string_view bytes, UnicodeString& out);
 void AnsiEncodeAppend(std::u16string_view text, std::string& out);
+
+// Whether the user's system is set to Japanese: on Windows when its ANSI code page is 932;
+// elsewhere when the locale for messages begins with "ja" (JapaneseLocale on the environment).
+bool JapaneseSystem();
+
+// The POSIX rule for the language of messages: the first of LC_ALL, LC_MESSAGES and LANG that
+// is set and not empty decides; Japanese when it begins with "ja" ("ja_JP.UTF-8", "ja").
+// nullptr stands for a variable that is not set.
+inline bool JapaneseLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* v : {lcAll, lcMessages, lang})
+        if (v && *v) return v[0] == 'j' && v[1] == 'a';
+    return false;
+}
 
 bool EscapeKeyDown();                 // false where there is no keyboard
 UnicodeString ProgramPath();          // full path of the running program file

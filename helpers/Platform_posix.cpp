@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -377,6 +378,10 @@ void AnsiEncodeAppend(std::u16string_view text, std::string& out) {
             out.push_back(static_cast<char>(code & 0xFF));
         }
     }
+}
+
+bool JapaneseSystem() {
+    return JapaneseLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 bool EscapeKeyDown() { return false; }

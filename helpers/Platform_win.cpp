@@ -319,6 +319,8 @@ void AnsiEncodeAppend(std::u16string_view text, std::string& out) {
     }
 }
 
+bool JapaneseSystem() { return AnsiInfo().cp == 932; }
+
 bool EscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 UnicodeString ProgramPath() {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -29,6 +32,7 @@ struct TRun {
 struct ConsoleDir {
     testutil::TempDir dir;
     std::string settings;
+    TConsoleLang lang = TConsoleLang::English;   // whatever the test machine's language
 
     // Table 1 turns layer 0/0 into 2, table 3 into 4; points on, everything else off.
     ConsoleDir() {
@@ -40,7 +44,7 @@ struct ConsoleDir {
         std::vector<UnicodeString> a;
         for (const std::string& s : args) a.push_back(U(s));
         TRun r;
-        r.rc = RunConsole(a, dir.File("t846.exe"), r.out, r.err);
+        r.rc = RunConsole(a, dir.File("t846.exe"), lang, r.out, r.err);
         return r;
     }
     std::string Output() const { return ReadBytes(dir / "JWC_TEMP.TXT"); }
@@ -144,7 +148,7 @@ TEST(Console, DirMakesTheProgramActAsIfItLivedThere) {
         if (form == "--dir") args = {u"--dir", folder};
         else args = {u"--dir=" + folder};
         TRun r;
-        r.rc = RunConsole(args, elsewhere.File("t846.exe"), r.out, r.err);
+        r.rc = RunConsole(args, elsewhere.File("t846.exe"), TConsoleLang::English, r.out, r.err);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(d.Output(), Expected(2, 2));
     }
@@ -158,7 +162,7 @@ TEST(Console, SettingsFileIsNamedAfterTheProgram) {
     WriteBytes(d.dir / "my tool.dat", SettingsLines(50, 50, "", "00000", "1").set(1, 0, 0, "8").Bytes());
     TRun r;
     r.rc = RunConsole({u"--dir", testutil::TempDir::Str(d.dir.Path())}, elsewhere.File("my tool.exe"),
-                      r.out, r.err);
+                      TConsoleLang::English, r.out, r.err);
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(d.Output(), Expected(1, 8));   // its own table, with points off as it says
 }
@@ -167,7 +171,7 @@ TEST(Console, VerbosePrintsAOneLineSummary) {
     ConsoleDir d;
     TRun r = d({"--verbose"});
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (lines 1, points 1); " +
+    EXPECT_EQ(r.err, "t846: table 1: 2 entities, 2 recoloured (1 line, 1 point); " +
                          testutil::U8(d.dir.File("JWC_TEMP.TXT")) + " written\n");
 }
 
@@ -333,4 +337,218 @@ TEST(Console, PreviewFailuresAreStatus1WithOneLine) {
         EXPECT_EQ(bad.rc, 2);
         EXPECT_NE(bad.err.find("usage: t846"), std::string::npos);
     }
+}
+
+// Every message in both languages, as a user reads it; the language is given, so the test
+// machine's own does not matter.
+TEST(Console, SpeaksEnglishOrJapaneseInEveryMessage) {
+    enum class TSetup { None, NoTemp, UnreadableTemp, UnreadableDat, FailedWrite, NoFolder };
+    struct Case {
+        const char* label;
+        TSetup setup;
+        std::vector<std::string> args;
+        int rc;
+        // "@T" the transfer file, "@D" the settings file, "@F" a folder that does not exist,
+        // "@R" the system's reason for a refused file
+        std::string english, japanese;
+    };
+    const Case cases[] = {
+        {"unknown flag", TSetup::None, {"--bogus"}, 2,
+         "t846: unknown argument: --bogus", "t846: 不明な引数です: --bogus"},
+        {"table out of range", TSetup::None, {"--table", "21"}, 2,
+         "t846: --table takes a number from 1 to 20, not \"21\"",
+         "t846: --table には 1～20 の番号を指定してください（\"21\" は使えません）"},
+        {"value missing", TSetup::None, {"--table"}, 2,
+         "t846: --table needs a value", "t846: --table の後に値を指定してください"},
+        {"value not wanted", TSetup::None, {"--verbose=1"}, 2,
+         "t846: --verbose takes no value", "t846: --verbose には値を付けられません"},
+        {"no folder", TSetup::NoFolder, {"--dir", "@F"}, 2,
+         "t846: no such folder: @F", "t846: フォルダがありません: @F"},
+        {"preview without a file", TSetup::None, {"--preview="}, 2,
+         "t846: --preview needs a file name", "t846: --preview の後にファイル名を指定してください"},
+        {"no transfer file", TSetup::NoTemp, {}, 1,
+         "t846: @T does not exist", "t846: @T がありません"},
+        {"unreadable transfer file", TSetup::UnreadableTemp, {}, 1,
+         "t846: @T cannot be read; nothing written", "t846: @T を読み込めません。何も書き込みません"},
+        {"unreadable settings", TSetup::UnreadableDat, {}, 0,
+         "t846: cannot read @D; using the default settings",
+         "t846: @D を読み込めません。既定の設定（空の変換表）を使います"},
+        {"write failed", TSetup::FailedWrite, {}, 1, "t846: writing @T failed: @R",
+         "t846: @T を書き込めませんでした（@R）。図面は変更されません"},
+        {"preview not written", TSetup::None, {"--preview", "@F/drawing.svg"}, 1,
+         "t846: cannot write @F/drawing.svg", "t846: @F/drawing.svg を書き込めません"},
+    };
+    for (TConsoleLang lang : {TConsoleLang::English, TConsoleLang::Japanese}) {
+        const bool ja = lang == TConsoleLang::Japanese;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (ja ? " (Japanese)" : " (English)"));
+            ConsoleDir d;
+            d.lang = lang;
+            std::optional<UnreadableFile> held;
+            if (c.setup == TSetup::NoTemp) std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+            if (c.setup == TSetup::UnreadableTemp) {
+                std::filesystem::remove(d.dir / "JWC_TEMP.TXT");
+                held.emplace(d.dir / "JWC_TEMP.TXT", Temp);
+            }
+            if (c.setup == TSetup::UnreadableDat) {
+                std::filesystem::remove(d.dir / "t846.dat");
+                held.emplace(d.dir / "t846.dat", d.settings);
+            }
+            const std::pair<std::string, std::string> names[] = {
+                {"@T", testutil::U8(d.dir.File("JWC_TEMP.TXT"))},
+                {"@D", testutil::U8(d.dir.File("t846.dat"))},
+                {"@F", testutil::U8(d.dir.File("missing"))},
+                {"@R", testutil::U8(Platform::ErrorText(
+                           Platform::FailureCode(Platform::TFileFailure::AccessDenied)))},
+            };
+            auto fill = [&](std::string s) {
+                for (const auto& [key, value] : names)
+                    for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, 2, value);
+                return s;
+            };
+            std::vector<std::string> args;
+            for (const std::string& a : c.args) args.push_back(fill(a));
+            if (c.setup == TSetup::FailedWrite) g_FileFaults.failRename = true;
+            const TRun r = d(args);
+            g_FileFaults = {};
+
+            EXPECT_EQ(r.rc, c.rc);
+            const std::string line = fill(ja ? c.japanese : c.english) + "\n";
+            if (c.rc == 2) {   // what was wrong, then the usage in the same language
+                EXPECT_EQ(r.err, line + d({"--help"}).out);
+                EXPECT_EQ(r.out, "");
+            } else {
+                EXPECT_EQ(r.err, line);
+            }
+        }
+    }
+}
+
+// The --verbose summary counts with the right word: one entity, two entities; Japanese counts
+// need none.
+TEST(Console, VerboseSummaryInBothLanguages) {
+    const std::string oneLine = "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n0 0 10 0\r\n";
+    const std::string twoLinesAText =
+        "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n0 0 10 0\r\n0 0 0 10\r\n"
+        "cn0 2 2 0 1\r\nch 0 0 1 0 \"A\r\n";
+    struct Case {
+        const char* label;
+        std::string temp;
+        std::vector<std::string> args;
+        std::string english, japanese;   // the file's path follows
+    };
+    const Case cases[] = {
+        {"one of each", oneLine, {}, "t846: table 1: 1 entity, 1 recoloured (1 line); ",
+         "t846: 表① で 1 要素のうち 1 要素の線色を変えました（線 1）。"},
+        {"two of a kind", twoLinesAText, {"--texts"},
+         "t846: table 1: 3 entities, 3 recoloured (2 lines, 1 text); ",
+         "t846: 表① で 3 要素のうち 3 要素の線色を変えました（線 2・文字 1）。"},
+        {"both counted", Temp, {"--table", "3"},
+         "t846: table 3: 2 entities, 2 recoloured (1 line, 1 point); ",
+         "t846: 表③ で 2 要素のうち 2 要素の線色を変えました（線 1・点 1）。"},
+        {"nothing changes", Temp, {"--table", "20"}, "t846: table 20: 2 entities, 0 recoloured; ",
+         "t846: 表⑳ で 2 要素のうち 0 要素の線色を変えました。"},
+        {"empty selection", "hq\r\n", {}, "t846: table 1: 0 entities, 0 recoloured; ",
+         "t846: 表① で 0 要素のうち 0 要素の線色を変えました。"},
+    };
+    for (const Case& c : cases) {
+        for (TConsoleLang lang : {TConsoleLang::English, TConsoleLang::Japanese}) {
+            const bool ja = lang == TConsoleLang::Japanese;
+            SCOPED_TRACE(std::string(c.label) + (ja ? " (Japanese)" : " (English)"));
+            ConsoleDir d;
+            d.lang = lang;
+            WriteBytes(d.dir / "JWC_TEMP.TXT", c.temp);
+            std::vector<std::string> args = c.args;
+            args.push_back("--verbose");
+            const TRun r = d(args);
+            EXPECT_EQ(r.rc, 0);
+            const std::string file = testutil::U8(d.dir.File("JWC_TEMP.TXT"));
+            EXPECT_EQ(r.err, ja ? c.japanese + file + " に書き込みました\n"
+                                : c.english + file + " written\n");
+        }
+    }
+}
+
+namespace {
+// The flag stands in text as a word of its own ("--points", not only "--points-x").
+bool NamesFlag(const std::string& text, const std::string& flag) {
+    for (size_t at = text.find(flag); at != std::string::npos; at = text.find(flag, at + 1)) {
+        const char next = at + flag.size() < text.size() ? text[at + flag.size()] : ' ';
+        if (next != '-' && (next < 'a' || next > 'z')) return true;
+    }
+    return false;
+}
+}  // namespace
+
+TEST(Console, HelpNamesEveryFlagInBothLanguages) {
+    ConsoleDir d;
+    const TRun english = d({"--help"});
+    d.lang = TConsoleLang::Japanese;
+    const TRun japanese = d({"--help"}), version = d({"--version"});
+    EXPECT_EQ(english.out.rfind("usage: t846 ", 0), 0u);
+    EXPECT_EQ(japanese.out.rfind("使い方: t846 ", 0), 0u);
+    EXPECT_NE(japanese.out.find("終了ステータス"), std::string::npos);
+    EXPECT_EQ(version.out, "t846 " T846_VERSION "\n");
+    for (const char* flag : {"--dir", "--table", "--points", "--no-points", "--texts", "--no-texts",
+                             "--dims", "--no-dims", "--solids", "--no-solids", "--arbitrary",
+                             "--no-arbitrary", "--verbose", "--report", "--preview", "--help",
+                             "--version"}) {
+        SCOPED_TRACE(flag);
+        EXPECT_TRUE(NamesFlag(english.out, flag));
+        EXPECT_TRUE(NamesFlag(japanese.out, flag));
+    }
+    // The report stays machine-readable: its column names are the same in both languages.
+    d.lang = TConsoleLang::Japanese;
+    EXPECT_EQ(d({"--report"}).out.rfind("group\tlayer\tentities\tchanged\tcolour\t", 0), 0u);
+}
+
+// Japanese when the first of LC_ALL, LC_MESSAGES and LANG that is set says "ja".
+TEST(Console, LanguageOfTheLocaleVariables) {
+    struct Case { const char *lcAll, *lcMessages, *lang; bool japanese; };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {nullptr, nullptr, "ja_JP.UTF-8", true},
+        {nullptr, nullptr, "ja", true},
+        {nullptr, nullptr, "en_US.UTF-8", false},
+        {nullptr, nullptr, "C", false},
+        {"C", nullptr, "ja_JP.UTF-8", false},           // LC_ALL decides
+        {"", nullptr, "ja_JP.UTF-8", true},            // an empty variable counts as not set
+        {nullptr, "ja_JP.eucJP", "en_US.UTF-8", true},  // LC_MESSAGES before LANG
+        {nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", false},
+        {"ja_JP.UTF-8", "en_GB.UTF-8", "en_GB.UTF-8", true},
+        {nullptr, nullptr, "j", false},
+        {nullptr, nullptr, "JA_JP", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") +
+                     " " + (c.lang ? c.lang : "-"));
+        EXPECT_EQ(Platform::JapaneseLocale(c.lcAll, c.lcMessages, c.lang), c.japanese);
+    }
+}
+
+// The system's language: on Windows its ANSI code page (932 holds "あ" as 82 A0), elsewhere the
+// locale variables of this process.
+TEST(Console, SystemLanguageFollowsTheSystem) {
+#ifdef _WIN32
+    std::string bytes;
+    Platform::AnsiEncodeAppend(u"あ", bytes);
+    const bool cp932 = bytes == "\x82\xA0";
+    EXPECT_EQ(Platform::JapaneseSystem(), cp932);
+    EXPECT_EQ(SystemLanguage(), cp932 ? TConsoleLang::Japanese : TConsoleLang::English);
+#else
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i)
+        if (const char* v = std::getenv(names[i])) saved[i] = v;
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(SystemLanguage(), TConsoleLang::Japanese);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(SystemLanguage(), TConsoleLang::English);
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
+        else ::unsetenv(names[i]);
+    }
+#endif
 }

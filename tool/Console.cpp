@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "Platform.h"
 #include "Svg.h"
@@ -13,33 +15,170 @@
 
 namespace {
 
-constexpr char Usage[] =
-    "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
-    "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-    "            [--verbose] [--report] [--preview FILE.svg]\n"
-    "       t846 --help | --version\n"
-    "\n"
-    "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
-    "of the settings file (the program's name with \".dat\") and writes JWC_TEMP.TXT back.\n"
-    "The settings file is read, never changed.\n"
-    "\n"
-    "  --dir DIR         act as if the program lived in DIR (both files are looked for there)\n"
-    "  --table N         use table N, 1-20 (default: the current table of the settings file)\n"
-    "  --points          also convert points and markers     (--no-points: do not)\n"
-    "  --texts           also convert texts                  (--no-texts: do not)\n"
-    "  --dims            also convert dimensions             (--no-dims: do not)\n"
-    "  --solids          also convert solids                 (--no-solids: do not)\n"
-    "  --arbitrary       with --solids, also solids of the arbitrary colour\n"
-    "                                                        (--no-arbitrary: do not)\n"
-    "                    options not given are taken as saved in the settings file\n"
-    "  --verbose         print a one-line summary on standard error\n"
-    "  --report          write nothing; print for every layer that holds entities how many\n"
-    "                    there are and how many the conversion would change (tab-separated)\n"
-    "  --preview FILE    write the conversion's result as an SVG picture to FILE instead;\n"
-    "                    JWC_TEMP.TXT is then left as it is\n"
-    "\n"
-    "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written (or FILE not\n"
-    "written); 2 bad arguments.\n";
+// Every text the console prints, in the two languages it speaks. %1, %2, ... stand for the
+// values given with the text, in order; a text may leave one out.
+struct TNoun {
+    const char* one;    // "1 entity"
+    const char* many;   // "2 entities"
+};
+struct TConsoleTexts {
+    const char* usage;
+    // Problems, one line each on standard error.
+    const char* needsValue;          // %1 the flag
+    const char* noSuchFolder;        // %1 the folder
+    const char* badTable;            // %1 what was given
+    const char* previewNeedsFile;
+    const char* takesNoValue;        // %1 the flag
+    const char* unknownArgument;     // %1 the argument
+    const char* datUnreadable;       // %1 the settings file
+    const char* tempMissing;         // %1 the transfer file
+    const char* tempUnreadable;      // %1 the transfer file
+    const char* tempNotWritten;      // %1 the transfer file
+    const char* tempNotWrittenWhy;   // %1 the transfer file, %2 the system's reason
+    const char* previewNotWritten;   // %1 the picture's file
+    const char* internalError;
+    // The --verbose summary: %1 the table's number, %2 its tab mark (③), %3 the entities
+    // counted, %4 how many were recoloured, %5 kinds (or nothing), %6 the transfer file.
+    const char* summary;
+    const char* kinds;               // %1 the kinds joined, after the recoloured count
+    const char* kindJoin;            // between two kinds
+    const char* kindCount;           // %1 the count, %2 the kind's noun
+    const char* counted;             // %1 the count, %2 the noun
+    TNoun entity;
+    TNoun kind[10];                  // by entity kind 1-7, solids (9-15) as 9; 8 unused
+};
+
+constexpr TConsoleTexts English = {
+    .usage =
+        "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
+        "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
+        "            [--verbose] [--report] [--preview FILE.svg]\n"
+        "       t846 --help | --version\n"
+        "\n"
+        "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
+        "of the settings file (the program's name with \".dat\") and writes JWC_TEMP.TXT back.\n"
+        "The settings file is read, never changed.\n"
+        "\n"
+        "  --dir DIR         act as if the program lived in DIR (both files are looked for there)\n"
+        "  --table N         use table N, 1-20 (default: the current table of the settings file)\n"
+        "  --points          also convert points and markers     (--no-points: do not)\n"
+        "  --texts           also convert texts                  (--no-texts: do not)\n"
+        "  --dims            also convert dimensions             (--no-dims: do not)\n"
+        "  --solids          also convert solids                 (--no-solids: do not)\n"
+        "  --arbitrary       with --solids, also solids of the arbitrary colour\n"
+        "                                                        (--no-arbitrary: do not)\n"
+        "                    options not given are taken as saved in the settings file\n"
+        "  --verbose         print a one-line summary on standard error\n"
+        "  --report          write nothing; print for every layer that holds entities how many\n"
+        "                    there are and how many the conversion would change (tab-separated)\n"
+        "  --preview FILE    write the conversion's result as an SVG picture to FILE instead;\n"
+        "                    JWC_TEMP.TXT is then left as it is\n"
+        "\n"
+        "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written (or FILE not\n"
+        "written); 2 bad arguments.\n",
+    .needsValue = "t846: %1 needs a value",
+    .noSuchFolder = "t846: no such folder: %1",
+    .badTable = "t846: --table takes a number from 1 to 20, not \"%1\"",
+    .previewNeedsFile = "t846: --preview needs a file name",
+    .takesNoValue = "t846: %1 takes no value",
+    .unknownArgument = "t846: unknown argument: %1",
+    .datUnreadable = "t846: cannot read %1; using the default settings",
+    .tempMissing = "t846: %1 does not exist",
+    .tempUnreadable = "t846: %1 cannot be read; nothing written",
+    .tempNotWritten = "t846: writing %1 failed",
+    .tempNotWrittenWhy = "t846: writing %1 failed: %2",
+    .previewNotWritten = "t846: cannot write %1",
+    .internalError = "t846: stopped by an internal error (out of memory?)",
+    .summary = "t846: table %1: %3, %4 recoloured%5; %6 written",
+    .kinds = " (%1)",
+    .kindJoin = ", ",
+    .kindCount = "%1 %2",
+    .counted = "%1 %2",
+    .entity = {"entity", "entities"},
+    .kind = {{}, {"line", "lines"}, {"circle", "circles"}, {"arc", "arcs"}, {"text", "texts"},
+             {"point", "points"}, {"marker", "markers"}, {"dimension", "dimensions"}, {},
+             {"solid", "solids"}},
+};
+
+constexpr TConsoleTexts Japanese = {
+    .usage =
+        "使い方: t846 [--dir フォルダ] [--table 番号]\n"
+        "             [--points|--no-points] [--texts|--no-texts] [--dims|--no-dims]\n"
+        "             [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
+        "             [--verbose] [--report] [--preview ファイル.svg]\n"
+        "        t846 --help | --version\n"
+        "\n"
+        "JWC_TEMP.TXT の図形の線色を、設定ファイル（プログラムの名前に \".dat\"）の変換表に\n"
+        "したがってレイヤグループ・レイヤごとに変え、JWC_TEMP.TXT に書き戻します。\n"
+        "設定ファイルは読むだけで、書き換えません。\n"
+        "\n"
+        "  --dir フォルダ      プログラムがそのフォルダにあるものとして動きます\n"
+        "                      （JWC_TEMP.TXT と設定ファイルをそこで探します）\n"
+        "  --table 番号        変換表 1～20 を使います（省略時: 設定ファイルの現在の表）\n"
+        "  --points            点と記号も変換します           （--no-points: しない）\n"
+        "  --texts             文字も変換します               （--no-texts: しない）\n"
+        "  --dims              寸法図形も変換します           （--no-dims: しない）\n"
+        "  --solids            ソリッドも変換します           （--no-solids: しない）\n"
+        "  --arbitrary         --solids のとき、任意色のソリッドも変換します\n"
+        "                                                     （--no-arbitrary: しない）\n"
+        "                      指定しないものは設定ファイルに保存されたとおりです\n"
+        "  --verbose           結果を1行にまとめて標準エラー出力に出します\n"
+        "  --report            何も書き込まず、図形のあるレイヤごとに図形の数と、変換で\n"
+        "                      変わる数をタブ区切りで出します\n"
+        "  --preview ファイル  JWC_TEMP.TXT の代わりに、変換結果の図を SVG でファイルに\n"
+        "                      書きます（JWC_TEMP.TXT はそのままです）\n"
+        "\n"
+        "終了ステータス: 0 完了、1 JWC_TEMP.TXT がない・読めない・書き込めなかった\n"
+        "（--preview ではファイルを書き込めなかったときも）、2 引数の誤り。\n",
+    .needsValue = "t846: %1 の後に値を指定してください",
+    .noSuchFolder = "t846: フォルダがありません: %1",
+    .badTable = "t846: --table には 1～20 の番号を指定してください（\"%1\" は使えません）",
+    .previewNeedsFile = "t846: --preview の後にファイル名を指定してください",
+    .takesNoValue = "t846: %1 には値を付けられません",
+    .unknownArgument = "t846: 不明な引数です: %1",
+    .datUnreadable = "t846: %1 を読み込めません。既定の設定（空の変換表）を使います",
+    .tempMissing = "t846: %1 がありません",
+    .tempUnreadable = "t846: %1 を読み込めません。何も書き込みません",
+    .tempNotWritten = "t846: %1 を書き込めませんでした。図面は変更されません",
+    .tempNotWrittenWhy = "t846: %1 を書き込めませんでした（%2）。図面は変更されません",
+    .previewNotWritten = "t846: %1 を書き込めません",
+    .internalError = "t846: 内部エラーのため中止しました（メモリ不足？）",
+    .summary = "t846: 表%2 で %3のうち %4 要素の線色を変えました%5。%6 に書き込みました",
+    .kinds = "（%1）",
+    .kindJoin = "・",
+    .kindCount = "%2 %1",
+    .counted = "%1 %2",
+    .entity = {"要素", "要素"},
+    .kind = {{}, {"線", "線"}, {"円", "円"}, {"円弧", "円弧"}, {"文字", "文字"}, {"点", "点"},
+             {"記号", "記号"}, {"寸法", "寸法"}, {}, {"ソリッド", "ソリッド"}},
+};
+
+const TConsoleTexts& TextsOf(TConsoleLang lang) {
+    return lang == TConsoleLang::Japanese ? Japanese : English;
+}
+
+// pattern with %1 ... %9 replaced by the values in order, ended by a line end when line is set.
+std::string Format(const char* pattern, std::initializer_list<std::string> values = {},
+                   bool line = true) {
+    std::string s;
+    for (const char* p = pattern; *p; ++p) {
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' &&
+            static_cast<size_t>(p[1] - '1') < values.size()) {
+            s += values.begin()[p[1] - '1'];
+            ++p;
+        } else {
+            s += *p;
+        }
+    }
+    return line ? s + "\n" : s;
+}
+
+std::string Num(int v) { return StrToUtf8(IntToStrS(v)); }
+
+// "1 entity", "2 entities"; pattern puts the count (%1) and the noun (%2) in their order.
+std::string Counted(const char* pattern, int n, const TNoun& noun) {
+    return Format(pattern, {Num(n), n == 1 ? noun.one : noun.many}, false);
+}
 
 struct TArgs {
     std::optional<UnicodeString> dir;
@@ -74,7 +213,8 @@ std::optional<int> TableNumber(const UnicodeString& s) {
 }
 
 // Parses the arguments; on failure says why in err and returns false.
-bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& err) {
+bool ParseArgs(const std::vector<UnicodeString>& args, const TConsoleTexts& t, TArgs& a,
+               std::string& err) {
     for (size_t i = 0; i < args.size(); ++i) {
         UnicodeString arg = args[i], value;
         bool hasValue = false;
@@ -90,14 +230,14 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
                 value = args[++i];
                 return true;
             }
-            err += std::string("t846: ") + name + " needs a value\n";
+            err += Format(t.needsValue, {name});
             return false;
         };
 
         if (arg == u"--dir") {
             if (!takeValue("--dir")) return false;
             if (value.empty() || !Platform::IsDirectory(value)) {
-                err += "t846: no such folder: " + StrToUtf8(value) + "\n";
+                err += Format(t.noSuchFolder, {StrToUtf8(value)});
                 return false;
             }
             a.dir = value;
@@ -107,7 +247,7 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
             if (!takeValue("--table")) return false;
             a.table = TableNumber(value);
             if (!a.table) {
-                err += "t846: --table takes a number from 1 to 20, not \"" + StrToUtf8(value) + "\"\n";
+                err += Format(t.badTable, {StrToUtf8(value)});
                 return false;
             }
             continue;
@@ -115,14 +255,14 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
         if (arg == u"--preview") {
             if (!takeValue("--preview")) return false;
             if (value.empty()) {
-                err += "t846: --preview needs a file name\n";
+                err += Format(t.previewNeedsFile);
                 return false;
             }
             a.preview = value;
             continue;
         }
         if (hasValue) {
-            err += "t846: " + StrToUtf8(arg) + " takes no value\n";
+            err += Format(t.takesNoValue, {StrToUtf8(arg)});
             return false;
         }
         if (arg == u"--verbose") { a.verbose = true; continue; }
@@ -137,7 +277,7 @@ bool ParseArgs(const std::vector<UnicodeString>& args, TArgs& a, std::string& er
             known = true;
         }
         if (!known) {
-            err += "t846: unknown argument: " + StrToUtf8(arg) + "\n";
+            err += Format(t.unknownArgument, {StrToUtf8(arg)});
             return false;
         }
     }
@@ -161,29 +301,26 @@ UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
     return dir + name;
 }
 
-std::string Num(int v) { return StrToUtf8(IntToStrS(v)); }
-
-// "table 3: 57 entities, 31 recoloured (lines 20, arcs 4, texts 3, solids 4)"
-std::string Summary(const TForm1& form, int entities) {
-    static const char* const Kind[16] = {
-        "", "lines", "circles", "arcs", "texts", "points", "markers", "dimensions", "",
-        "solids", "solids", "solids", "solids", "solids", "solids", "solids"};
-    int byKind[16]{};
+// "t846: table 3: 57 entities, 31 recoloured (20 lines, 4 arcs, 3 texts, 4 solids); ... written"
+std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
+    int byKind[10]{};   // the solids' kinds 9-15 as one
     int total = 0;
     for (int k = 1; k <= 15; ++k) {
         int n = form.Recoloured[k];
         byKind[k >= 9 ? 9 : k] += n;
         total += n;
     }
-    std::string s = "t846: table " + Num(form.LayN) + ": " + Num(entities) + " entities, " +
-                    Num(total) + " recoloured";
-    std::string parts;
+    std::string kinds;
     for (int k = 1; k <= 9; ++k) {
         if (byKind[k] == 0) continue;
-        parts += (parts.empty() ? "" : ", ") + std::string(Kind[k]) + " " + Num(byKind[k]);
+        kinds += (kinds.empty() ? "" : t.kindJoin) + Counted(t.kindCount, byKind[k], t.kind[k]);
     }
-    if (!parts.empty()) s += " (" + parts + ")";
-    return s + "; " + StrToUtf8(form.TempFile()) + " written\n";
+    const int tab = form.LayN - 1;
+    const std::string mark =
+        tab >= 0 && tab < 20 ? StrToUtf8(Form1Text::TabMark[tab]) : Num(form.LayN);
+    return Format(t.summary,
+                  {Num(form.LayN), mark, Counted(t.counted, entities, t.entity), Num(total),
+                   kinds.empty() ? "" : Format(t.kinds, {kinds}, false), StrToUtf8(form.TempFile())});
 }
 
 // Tab-separated lines, one for each layer that holds entities (block references are not
@@ -212,14 +349,15 @@ std::string Report(TForm1& form) {
 
 // --preview: the picture of the conversion's result with the shown table and the options, and
 // then Cancel, so that neither the transfer file nor the settings file is written.
-int WritePreview(TForm1& form, const UnicodeString& file, std::string& err) {
+int WritePreview(TForm1& form, const UnicodeString& file, const TConsoleTexts& t,
+                 std::string& err) {
     TTableValues lay;
     form.ShownValues(lay);   // what OK would convert with
     const TDisplayList list = TDisplayList::Build(*form.JG);
     const bool saved = SaveSvg(file, list, list.Palette(lay, form.ShownOptions()));
     form.Button2Click();
     if (saved) return 0;
-    err += "t846: cannot write " + StrToUtf8(file) + "\n";
+    err += Format(t.previewNotWritten, {StrToUtf8(file)});
     return 1;
 }
 
@@ -228,14 +366,14 @@ int WritePreview(TForm1& form, const UnicodeString& file, std::string& err) {
 namespace {
 
 int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
-        std::string& out, std::string& err) {
+        const TConsoleTexts& t, std::string& out, std::string& err) {
     TArgs a;
-    if (!ParseArgs(args, a, err)) {
-        err += Usage;
+    if (!ParseArgs(args, t, a, err)) {
+        err += t.usage;
         return 2;
     }
     if (a.help) {
-        out += Usage;
+        out += t.usage;
         return 0;
     }
     if (a.version) {
@@ -253,12 +391,10 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     form.CountSelection = a.report;
     form.FormShow();
 
-    if (form.DatUnreadable)
-        err += "t846: cannot read " + StrToUtf8(form.DatFile) + "; using the default settings\n";
+    if (form.DatUnreadable) err += Format(t.datUnreadable, {StrToUtf8(form.DatFile)});
     if (form.TempState != TTempState::Read) {
-        err += "t846: " + StrToUtf8(form.TempFile()) +
-               (form.TempState == TTempState::Missing ? " does not exist"
-                                                      : " cannot be read; nothing written") + "\n";
+        err += Format(form.TempState == TTempState::Missing ? t.tempMissing : t.tempUnreadable,
+                      {StrToUtf8(form.TempFile())});
         form.Button2Click();
         return 1;
     }
@@ -276,32 +412,38 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
         form.Button2Click();
         return 0;
     }
-    if (a.preview) return WritePreview(form, *a.preview, err);
+    if (a.preview) return WritePreview(form, *a.preview, t, err);
 
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();
     if (!form.TempWritten) {
-        err += "t846: writing " + StrToUtf8(form.TempFile()) + " failed";
-        if (!form.TempWriteError.empty()) err += ": " + StrToUtf8(form.TempWriteError);
-        err += "\n";
+        const std::string file = StrToUtf8(form.TempFile());
+        err += form.TempWriteError.empty()
+                   ? Format(t.tempNotWritten, {file})
+                   : Format(t.tempNotWrittenWhy, {file, StrToUtf8(form.TempWriteError)});
         return 1;
     }
-    if (a.verbose) err += Summary(form, entities);
+    if (a.verbose) err += Summary(form, entities, t);
     return 0;
 }
 
 }  // namespace
 
 int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
-               std::string& out, std::string& err) {
+               TConsoleLang lang, std::string& out, std::string& err) {
+    const TConsoleTexts& t = TextsOf(lang);
     // Last line of defence: nothing may escape to main. The transfer file is replaced only as a
     // whole, so whatever stopped the run has left the host's file as it was or complete.
     try {
-        return Run(args, programPath, out, err);
+        return Run(args, programPath, t, out, err);
     } catch (...) {
-        err += "t846: stopped by an internal error (out of memory?)\n";
+        err += Format(t.internalError);
         return 1;
     }
+}
+
+TConsoleLang SystemLanguage() {
+    return Platform::JapaneseSystem() ? TConsoleLang::Japanese : TConsoleLang::English;
 }
 
 int RunConsole(int argc, char** argv) {
@@ -316,7 +458,7 @@ int RunConsole(int argc, char** argv) {
 #endif
     }
     std::string out, err;
-    int rc = RunConsole(args, Platform::ProgramPath(), out, err);
+    int rc = RunConsole(args, Platform::ProgramPath(), SystemLanguage(), out, err);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);

@@ -14,11 +14,18 @@
 // args excludes the program name; programPath is the program file's full path.
 // Exit status: 0 done, 1 transfer file missing, unreadable or not written (or the preview not
 // written), 2 bad arguments.
-// What it prints goes to out (--help, --version) and err (problems, the --verbose summary).
+// What it prints, as UTF-8 in lang, goes to out (--help, --version, --report) and err (problems,
+// the --verbose summary). The report's column names stay English in both languages.
+enum class TConsoleLang { English, Japanese };
 int RunConsole(const std::vector<UnicodeString>& args, const UnicodeString& programPath,
-               std::string& out, std::string& err);
+               TConsoleLang lang, std::string& out, std::string& err);
 
-// main() of the console program: UTF-8 arguments, writes to stdout and stderr.
+// The language of the user's system: Japanese on a Japanese system (Platform::JapaneseSystem),
+// English elsewhere.
+TConsoleLang SystemLanguage();
+
+// main() of the console program: UTF-8 arguments, writes to stdout and stderr in the system's
+// language.
 int RunConsole(int argc, char** argv);
 
 // A view without a window: every control is a field; the answers come from the arguments.
