@@ -2,10 +2,19 @@
 # Builds the tool natively and for Windows (MinGW-w64) and runs every test: natively, and the
 # Windows test programs under Wine with a Japanese locale (ANSI code page 932), then the window
 # tests (the real program under Xvfb and Wine) and the release zips.
+#
+# `bash scripts/test.sh quick` is the developer's loop: the native build of the core and its unit
+# tests only (no benchmark programs, no Windows builds, no window, no sanitizers), in build/quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 jobs=$(nproc)
+if [ "${1:-}" = quick ]; then
+  cmake -S . -B build/quick -DCMAKE_BUILD_TYPE=Release -DT846_BENCH=OFF >/dev/null
+  cmake --build build/quick -j"$jobs"
+  ctest --test-dir build/quick --output-on-failure -j"$jobs"
+  exit 0
+fi
+bash scripts/install-deps.sh
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
