@@ -235,7 +235,7 @@ TEST_F(Faults, ReadOnlyFilesAreReplacedWholeOrNotAtAll) {
 }
 
 // A settings file that exists but cannot be read (held by another program, a sync tool, a virus
-// scanner) still holds the user's tables: the status line says so at once, and OK writes the
+// scanner) still holds the user's tables: the problem line says so at once, and OK writes the
 // transfer file but never the defaults over the settings file.
 TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
     for (bool transferToo : {false, true}) {
@@ -251,7 +251,7 @@ TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
         r.form.FormShow();
         const UnicodeString said = U("t846.dat を読み込めません（変換表は保存されません）");
         EXPECT_EQ(r.view.problem,
-                  transferToo ? U("JWC_TEMP.TXT を読み込めません（図形は変えず、変換表だけを保存します）　") + said
+                  transferToo ? U("JWC_TEMP.TXT を読み込めません（何も書き込みません）　") + said
                               : said);
         r.view.SetCell(1, 1, u"3");
         r.form.Button1Click();

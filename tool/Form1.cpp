@@ -70,9 +70,9 @@ void TForm1::FormShow() {
         TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
     else
         TempState = TTempState::Missing;
+    if (TempState == TTempState::Read) TempContent = LookAtTempFile(TempFile());
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
-    if (TempState == TTempState::Read) TempContent = LookAtTempFile(TempFile());
 
     // The user learns what went wrong, and what OK will do about it, before choosing.
     UnicodeString problems;
@@ -103,8 +103,11 @@ void TForm1::FormShow() {
 
 std::vector<UnicodeString> TForm1::StartupProblems() const {
     std::vector<UnicodeString> problems;
-    if (TempState == TTempState::Missing) problems.push_back(Form1Text::TempMissing);
-    if (TempState == TTempState::Unreadable) problems.push_back(Form1Text::TempUnreadable);
+    const bool saves = SavesTablesOnOK();
+    if (TempState == TTempState::Missing)
+        problems.push_back(saves ? Form1Text::TempMissing : Form1Text::TempMissingNoSave);
+    if (TempState == TTempState::Unreadable)
+        problems.push_back(saves ? Form1Text::TempUnreadable : Form1Text::TempUnreadableNoSave);
     if (TempState == TTempState::Read && TempContent == TTempContent::Empty)
         problems.push_back(Form1Text::TempEmpty);
     if (TempState == TTempState::Read && TempContent == TTempContent::Foreign)
@@ -162,7 +165,7 @@ void TForm1::FormClose() {
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
         // the defaults shown instead must not replace it.
-        if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
+        if (SavesTablesOnOK()) DatWritten = SaveDatFile();
         // No progress text may stand beside a box that says the work failed.
         if (!TempWriteError.empty() || !DatWriteError.empty()) view.SetStatus(UnicodeString());
         ReportWriteFailures();

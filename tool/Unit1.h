@@ -150,6 +150,9 @@ public:
     // What went wrong at start-up, one text per problem, each saying what OK will do; the
     // window shows them apart from the live count until it closes.
     std::vector<UnicodeString> StartupProblems() const;
+    // True when OK rewrites the settings file: it could be read (or is not there yet), and the
+    // front end keeps it.
+    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !DatUnreadable; }
     // False only when the settings file exists but could not be read (the defaults stay).
     bool OpenDatFile();
     // True when the settings file was replaced; on failure the previous file stays.
@@ -211,6 +214,9 @@ inline constexpr char16_t Busy[] = u"処理中です";
 inline constexpr char16_t Writing[] = u"ファイル生成中です";
 inline constexpr char16_t TempMissing[] = u"JWC_TEMP.TXT がありません（変換表だけを保存します）";
 inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません（図形は変えず、変換表だけを保存します）";
+// The same two when the settings file will not be written either.
+inline constexpr char16_t TempMissingNoSave[] = u"JWC_TEMP.TXT がありません（何も書き込みません）";
+inline constexpr char16_t TempUnreadableNoSave[] = u"JWC_TEMP.TXT を読み込めません（何も書き込みません）";
 inline constexpr char16_t TempEmpty[] = u"JWC_TEMP.TXT が空です（変える図形はありません。変換表は保存します）";
 inline constexpr char16_t TempForeign[] = u"JWC_TEMP.TXT が「hq」で始まっていません（読めた図形だけを書き戻します）";
 inline constexpr char16_t TabMark[20][2] = {
