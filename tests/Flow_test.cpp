@@ -139,14 +139,14 @@ TEST(Flow, StartUpProblemsAreSaidApartFromTheLiveCount) {
     const Case cases[] = {
         {"the host's file", SmallTemp, "", nullptr},
         {"the host's file in UTF-16", std::string("\xFF\xFEh\0q\0\r\0\n\0", 10), "", nullptr},
-        {"empty", "", "JWC_TEMP.TXT が空です（変える図形はありません。変換表は保存します）",
+        {"empty", "", "JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）",
          "hd\r\nlg0\r\nly0\r\n"},
         {"blank lines and a mark", "\xEF\xBB\xBF \r\n\r\n\t\r\n",
-         "JWC_TEMP.TXT が空です（変える図形はありません。変換表は保存します）", "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\n"},
+         "JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）", "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\n"},
         {"random bytes", std::string("\x8E\x01\xFFq\x02 zz\x00\x7F\r\n\x93\x94", 14),
-         "JWC_TEMP.TXT が「hq」で始まっていません（読めた図形だけを書き戻します）", nullptr},
+         "JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）", nullptr},
         {"entities without the header", "lg0\r\nly2\r\n0 0 100 0\r\n",
-         "JWC_TEMP.TXT が「hq」で始まっていません（読めた図形だけを書き戻します）",
+         "JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）",
          "hd\r\nlg0\r\nly2\r\nlc1\r\nlt1\r\n0 0 100 0\r\n"},
     };
     for (const Case& c : cases) {
@@ -221,7 +221,7 @@ TEST(Flow, UnreadableTransferFileIsReportedAndLeftAsItWas) {
     UnreadableFile temp(h.Temp(), SmallTemp);
     h.form.FormShow();
     EXPECT_EQ(h.form.TempState, TTempState::Unreadable);
-    EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT を読み込めません（図形は変えず、変換表だけを保存します）"));
+    EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
     h.view.SetCell(1, 1, u"3");
     h.form.Button1Click();
     EXPECT_FALSE(h.form.TempWritten);

@@ -415,7 +415,7 @@ TEST(GridPaste, ClippedNoteGivesWayToTheLiveCount) {
     Harness h;
     UnreadableFile dat(h.Dat(), SettingsLines(50, 50, "", "00000", "1").Bytes());
     h.form.FormShow();
-    const UnicodeString problem = U("JWC_TEMP.TXT がありません（何も書き込みません）　"
+    const UnicodeString problem = U("JWC_TEMP.TXT がありません　"
                                     "t846.dat を読み込めません（変換表は保存されません）");
     EXPECT_EQ(h.view.problem, problem);
     EXPECT_EQ(h.view.status, U("選択 0 要素・表① で変わる 0"));

@@ -152,7 +152,7 @@ TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearBesideTheProblemLine)
     unreadable.form.FormShow();
     unreadable.form.CellEdited(1, 1, u"3");
     EXPECT_EQ(unreadable.view.status, U("選択 0 要素・表① で変わる 0"));
-    EXPECT_EQ(unreadable.view.problem, U("JWC_TEMP.TXT を読み込めません（図形は変えず、変換表だけを保存します）"));
+    EXPECT_EQ(unreadable.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
 }
 
 // The host appends, after the entities and a second "#", every group's and layer's state and

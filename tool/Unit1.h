@@ -213,12 +213,13 @@ namespace Form1Text {
 inline constexpr char16_t Busy[] = u"処理中です";
 inline constexpr char16_t Writing[] = u"ファイル生成中です";
 inline constexpr char16_t TempMissing[] = u"JWC_TEMP.TXT がありません（変換表だけを保存します）";
-inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません（図形は変えず、変換表だけを保存します）";
-// The same two when the settings file will not be written either.
-inline constexpr char16_t TempMissingNoSave[] = u"JWC_TEMP.TXT がありません（何も書き込みません）";
-inline constexpr char16_t TempUnreadableNoSave[] = u"JWC_TEMP.TXT を読み込めません（何も書き込みません）";
-inline constexpr char16_t TempEmpty[] = u"JWC_TEMP.TXT が空です（変える図形はありません。変換表は保存します）";
-inline constexpr char16_t TempForeign[] = u"JWC_TEMP.TXT が「hq」で始まっていません（読めた図形だけを書き戻します）";
+inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません（変換表だけを保存します）";
+// The same two when the settings file will not be written either: the settings file's own
+// problem follows and says so, and OK writes nothing at all.
+inline constexpr char16_t TempMissingNoSave[] = u"JWC_TEMP.TXT がありません";
+inline constexpr char16_t TempUnreadableNoSave[] = u"JWC_TEMP.TXT を読み込めません";
+inline constexpr char16_t TempEmpty[] = u"JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）";
+inline constexpr char16_t TempForeign[] = u"JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）";
 inline constexpr char16_t TabMark[20][2] = {
     u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
     u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",

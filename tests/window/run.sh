@@ -590,10 +590,11 @@ if start_tool; then
     type_text 8
     key Return
     check "problem line after an edit" "$(ui_text 1109)" "JWC_TEMP.TXT がありません（変換表だけを保存します）"
+    type_text 6                                      # still being typed when Alt+Y comes
     key alt+y
     wait_exit
     [ -e "$dir/JWC_TEMP.TXT" ] && fail "OK created a transfer file"
-    check "saved value" "$(dat_line "$dir/t846.dat" "$(value_line 2 0)")" 8
+    check "saved values" "$(dat_line "$dir/t846.dat" "$(value_line 2 0)") $(dat_line "$dir/t846.dat" "$(value_line 2 16)")" "8 6"
 fi
 end_case
 
@@ -603,10 +604,10 @@ for kind in empty random; do
     new_case "$kind-transfer-file"
     if [ "$kind" = empty ]; then
         : >"$dir/JWC_TEMP.TXT"
-        said="JWC_TEMP.TXT が空です（変える図形はありません。変換表は保存します）"
+        said="JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）"
     else
         head -c 4000 "$exe" >"$dir/JWC_TEMP.TXT"
-        said="JWC_TEMP.TXT が「hq」で始まっていません（読めた図形だけを書き戻します）"
+        said="JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）"
     fi
     if start_tool; then
         check "problem line" "$(ui_text 1109)" "$said"

@@ -244,7 +244,7 @@ void Form1Window::CreateControls() {
     cellInfo_.Create(hwnd_, IdCellInfo, u"", none, SS_LEFT | SS_ENDELLIPSIS);
     for (int i = 0; i < 5; ++i) checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption, none);
     labelM_.Create(hwnd_, IdLabelM, u"", none, SS_CENTER);
-    problem_.Create(hwnd_, IdProblem, u"", none, SS_OWNERDRAW);
+    problem_.Create(hwnd_, IdProblem, u"", none, SS_OWNERDRAW | SS_NOTIFY);   // NOTIFY: for the tip
     ShowWindow(problem_.hwnd, SW_HIDE);
 
     button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", none, true);
@@ -322,31 +322,62 @@ void Form1Window::Layout() {
     LayoutStatus();
 }
 
+int Form1Window::TextWidth(const UnicodeString& text) const {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    return size.cx;
+}
+
+// The problem line is as wide as the mark, the text and their gaps; the live count keeps what
+// its text needs beside it, though never more than half the line.
 void Form1Window::LayoutStatus() {
     const RECT& room = statusRoom_;
+    const int full = room.right - room.left, height = room.bottom - room.top;
     const UnicodeString text = win::WindowText(problem_.hwnd);
     int width = 0;
     if (!text.empty()) {
-        HDC dc = GetDC(problem_.hwnd);
-        HGDIOBJ old = SelectObject(dc, font_);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
-        ReleaseDC(problem_.hwnd, dc);
-        // The mark, a gap on either side of it and after the text; at most two thirds of the
-        // line, so that the live count keeps its place beside it.
-        width = std::min<int>(size.cx + (room.bottom - room.top) + Scale(12),
-                              (room.right - room.left) * 2 / 3);
+        const int need = TextWidth(text) + height + Scale(12);
+        const int countNeed = TextWidth(win::WindowText(labelM_.hwnd)) + Scale(16);
+        width = std::min(need, std::max(full - countNeed, full / 2));
     }
-    MoveWindow(problem_.hwnd, room.left, room.top, width, room.bottom - room.top, TRUE);
+    MoveWindow(problem_.hwnd, room.left, room.top, width, height, TRUE);
     ShowWindow(problem_.hwnd, width > 0 ? SW_SHOWNA : SW_HIDE);
-    MoveWindow(labelM_.hwnd, room.left + width, room.top, room.right - room.left - width,
-               room.bottom - room.top, TRUE);
+    MoveWindow(labelM_.hwnd, room.left + width, room.top, full - width, height, TRUE);
+}
+
+void Form1Window::SetStatus(const UnicodeString& text) {
+    labelM_.SetText(text);
+    if (GetWindowTextLengthW(problem_.hwnd) > 0) {   // the count's room follows its text
+        LayoutStatus();
+        UpdateWindow(problem_.hwnd);
+    }
+    UpdateWindow(labelM_.hwnd);              // at once: the close sequence keeps the thread busy
 }
 
 void Form1Window::SetProblem(const UnicodeString& text) {
     problem_.SetText(text);
     LayoutStatus();
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(problem_.hwnd);
+    ti.lpszText = const_cast<wchar_t*>(W(text));   // the tool keeps a copy
+    if (problemTip_) {
+        SendMessageW(problemTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+        return;
+    }
+    if (text.empty()) return;
+    problemTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!problemTip_) return;
+    SendMessageW(problemTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(problemTip_, TTM_SETMAXTIPWIDTH, 0, Scale(600));
 }
 
 // The problem line: the system's warning mark and the text in the colours of a tip, which

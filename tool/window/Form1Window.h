@@ -29,7 +29,7 @@ public:
     int  Left() override;
     int  Top() override;
     void MoveTo(int left, int top) override;
-    void SetStatus(const UnicodeString& text) override { labelM_.SetTextNow(text); }
+    void SetStatus(const UnicodeString& text) override;
     void SetProblem(const UnicodeString& text) override;
     bool Option(int n) override;
     void SetOption(int n, bool on) override;
@@ -69,6 +69,7 @@ private:
     // and the live count (the rest); the count has it all when there is no problem.
     void LayoutStatus();
     void DrawProblem(const DRAWITEMSTRUCT& d);
+    int TextWidth(const UnicodeString& text) const;   // in the window's font
     void SetClientSize(int left, int top);
     int Scale(int v) const { return MulDiv(v, dpi_, 96); }
     RECT Scale(const RECT& r) const {
@@ -101,6 +102,7 @@ private:
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     RECT statusRoom_{};                      // where Layout put the status line
     HICON warningIcon_ = nullptr;            // the problem line's mark, at warningSize_ pixels
+    HWND problemTip_ = nullptr;              // the whole problem text, should the line cut it
     int warningSize_ = 0;
     bool closed_ = false;
 
