@@ -122,13 +122,15 @@ bool TForm1::HasChanges() {
     const auto sameValues = [](const TTableValues& a, const TTableValues& b) {
         return std::equal(&a[0][0], &a[0][0] + 256, &b[0][0]);
     };
-    TLayerTable now;
     for (int t = 1; t <= 20; ++t) {
+        TLayerTable now = LayTbl[t];        // the shown one as OK would store it
+        if (t == shown) {
+            now.Comment = view.Comment();
+            ShownValues(now.lay);
+        }
         const TLayerTable& before = startTables_[t];
-        now.Comment = OneLineComment(t == shown ? view.Comment() : LayTbl[t].Comment);
-        if (t == shown) ShownValues(now.lay);
-        if (now.Comment != OneLineComment(before.Comment) ||
-            !sameValues(t == shown ? now.lay : LayTbl[t].lay, before.lay))
+        if (OneLineComment(now.Comment) != OneLineComment(before.Comment) ||
+            !sameValues(now.lay, before.lay))
             return true;
     }
     for (int n = 1; n <= 5; ++n)

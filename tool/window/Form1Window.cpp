@@ -332,8 +332,8 @@ int Form1Window::TextWidth(const UnicodeString& text) const {
     return size.cx;
 }
 
-// The problem line is as wide as the mark, the text and their gaps; the live count keeps what
-// its text needs beside it, though never more than half the line.
+// The problem line is as wide as the mark, the text and their gaps need, as long as the live
+// count keeps the room its own text needs beside it; yet it has at least half the line.
 void Form1Window::LayoutStatus() {
     const RECT& room = statusRoom_;
     const int full = room.right - room.left, height = room.bottom - room.top;
