@@ -465,6 +465,7 @@ if start_tool; then
         check "first line" "$(sed -n 's/^text=//p' "$dir/box.txt")" "変換結果を書き込めませんでした。図面は変更されません。"
         grep -q '^変換表を保存できませんでした。' "$dir/box.txt" || fail "the settings file is not named"
         grep -qi 'JWC_TEMP.TXT' "$dir/box.txt" || fail "no path of the transfer file"
+        check "status line beside the box" "$(ui_text 1107)" ""   # no progress text stays
         key Return
         wait_exit
     else
