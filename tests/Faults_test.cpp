@@ -250,9 +250,7 @@ TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
         }
         r.form.FormShow();
         const UnicodeString said = U("t846.dat を読み込めません（変換表は保存されません）");
-        EXPECT_EQ(r.view.problem,
-                  transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said
-                              : said);
+        EXPECT_EQ(r.view.problem, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
         r.view.SetCell(1, 1, u"3");
         r.form.Button1Click();
         EXPECT_FALSE(r.form.DatWritten);
