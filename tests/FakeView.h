@@ -19,13 +19,16 @@ struct FakeView : IForm1View {
     bool options[6]{};
     bool answerYes = true;
     int confirmations = 0, closes = 0;
-    UnicodeString status, comment, layerCaption, groupCaption, clearMessage;
+    bool discardYes = true;          // the answer to the close question
+    int discardQuestions = 0;
+    UnicodeString status, problem, comment, layerCaption, groupCaption, clearMessage, discardQuestion;
     std::vector<UnicodeString> statusHistory;
     TLayerInfo layerInfo;
     UnicodeString cellInfo;
     std::map<std::pair<int, int>, UnicodeString> cells;
     TGridSelection selection;
     std::vector<UnicodeString> errors;   // texts of the error boxes shown
+    std::vector<UnicodeString> statusAtErrors;   // what the status line said beside each box
 
     // The file dialog: what it was opened with, and what the user picks (empty = Cancel).
     UnicodeString dialogDir, dialogName, pick;
@@ -35,6 +38,7 @@ struct FakeView : IForm1View {
     int  Top() override { return top; }
     void MoveTo(int l, int t) override { left = l; top = t; }
     void SetStatus(const UnicodeString& s) override { status = s; statusHistory.push_back(s); }
+    void SetProblem(const UnicodeString& s) override { problem = s; }
     bool Option(int n) override { return options[n]; }
     void SetOption(int n, bool on) override { options[n] = on; }
     int  TabIndex() override { return tab; }
@@ -45,7 +49,10 @@ struct FakeView : IForm1View {
     void SetCell(int c, int r, const UnicodeString& s) override { cells[{c, r}] = s; }
     TGridSelection Selection() override { return selection; }
     void SetSelection(const TGridSelection& s) override { selection = s; }
-    void ShowError(const UnicodeString& text) override { errors.push_back(text); }
+    void ShowError(const UnicodeString& text) override {
+        errors.push_back(text);
+        statusAtErrors.push_back(status);
+    }
     void SetGridLabels(const UnicodeString& l, const UnicodeString& g) override {
         layerCaption = l;
         groupCaption = g;
@@ -57,6 +64,11 @@ struct FakeView : IForm1View {
         clearMessage = m;
         return answerYes;
     }
+    bool ConfirmDiscard(const UnicodeString& q) override {
+        ++discardQuestions;
+        discardQuestion = q;
+        return discardYes;
+    }
     bool ChooseJwfFile(const UnicodeString& dir, const UnicodeString& name,
                        UnicodeString& chosen) override {
         ++dialogShown;
@@ -66,9 +78,11 @@ struct FakeView : IForm1View {
         chosen = pick;
         return true;
     }
+    // Cancel, Escape and the close box all arrive here, as at the window's close message: the
+    // form may keep the window open.
     void Close() override {
         ++closes;
-        if (form) form->FormClose();
+        if (form && form->FormCloseQuery()) form->FormClose();
     }
 
     // The user clicks tab i: the same two events the tab control raises.

@@ -235,7 +235,7 @@ TEST_F(Faults, ReadOnlyFilesAreReplacedWholeOrNotAtAll) {
 }
 
 // A settings file that exists but cannot be read (held by another program, a sync tool, a virus
-// scanner) still holds the user's tables: the status line says so at once, and OK writes the
+// scanner) still holds the user's tables: the problem line says so at once, and OK writes the
 // transfer file but never the defaults over the settings file.
 TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
     for (bool transferToo : {false, true}) {
@@ -250,7 +250,7 @@ TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
         }
         r.form.FormShow();
         const UnicodeString said = U("t846.dat を読み込めません（変換表は保存されません）");
-        EXPECT_EQ(r.view.status, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
+        EXPECT_EQ(r.view.problem, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
         r.view.SetCell(1, 1, u"3");
         r.form.Button1Click();
         EXPECT_FALSE(r.form.DatWritten);
@@ -280,6 +280,7 @@ TEST_F(Faults, FailedWritesAreNamedInOneBoxBeforeTheWindowCloses) {
     ASSERT_EQ(r.view.errors.size(), 1u);
     EXPECT_EQ(r.view.errors[0], FailureText(true, r.form.TempFile(), why) + u"\r\n\r\n" +
                                     FailureText(false, r.form.DatFile, why));
+    EXPECT_EQ(r.view.statusAtErrors[0], u"") << "no progress text beside the box";
     EXPECT_EQ(ReadBytes(r.Temp()), HostTemp);
     EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings);
 

@@ -1,6 +1,9 @@
 // One run of the tool through a fake view: start-up, OK, Cancel, the close box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "FakeView.h"
 #include "TextFile.h"
 
@@ -27,6 +30,7 @@ TEST(Flow, StartUpWithoutSettingsFileShowsTheDefaults) {
     EXPECT_EQ(h.form.LayN, 1);
     EXPECT_EQ(h.view.comment, u"");
     EXPECT_EQ(h.view.status, U("選択 0 要素・表① で変わる 0"));   // the live count
+    EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT がありません（変換表だけを保存します）"));
     for (int n = 1; n <= 5; ++n) EXPECT_FALSE(h.view.options[n]) << n;
     for (const auto& row : h.view.Grid())
         for (const auto& cell : row) EXPECT_EQ(cell, u"0");
@@ -104,6 +108,7 @@ TEST(Flow, CancelAndTheCloseBoxLeaveBothFilesByteForByte) {
         if (c.closeBox) h.view.Close();
         else h.form.Button2Click();
 
+        EXPECT_EQ(h.view.discardQuestions, 1);   // answered "はい"
         EXPECT_EQ(h.view.closes, 1);
         EXPECT_FALSE(h.form.OKflag);
         EXPECT_EQ(h.form.JG, nullptr);
@@ -112,12 +117,53 @@ TEST(Flow, CancelAndTheCloseBoxLeaveBothFilesByteForByte) {
     }
 }
 
-TEST(Flow, OkWithoutTransferFileWritesHdAndTheClosingLines) {
+// Without a transfer file the window edits tables: OK saves them and makes no file the host
+// never asked for (it would wait there for the host's next run).
+TEST(Flow, OkWithoutTransferFileSavesTheTablesAndCreatesNoFile) {
     Harness h;
     h.form.FormShow();
+    h.form.CellEdited(1, 1, u"7");
     h.form.Button1Click();
-    EXPECT_TRUE(h.form.TempWritten);
-    EXPECT_EQ(ReadBytes(h.Temp()), "hd\r\nlg0\r\nly0\r\n");
+    EXPECT_FALSE(h.form.TempWritten);
+    EXPECT_FALSE(std::filesystem::exists(h.Temp()));
+    EXPECT_TRUE(h.form.DatWritten);
+    EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[SettingsLines::Value(1, 0, 0)], "7");
+    EXPECT_TRUE(h.view.errors.empty());
+    EXPECT_EQ(std::count(h.view.statusHistory.begin(), h.view.statusHistory.end(), U("処理中です")), 0);
+}
+
+// Every start-up problem stands in the problem line, saying what OK will do, until the window
+// closes; an empty or unrecognised file is still converted and written as before.
+TEST(Flow, StartUpProblemsAreSaidApartFromTheLiveCount) {
+    struct Case { const char* label; std::string temp; const char* problem; const char* written; };
+    const Case cases[] = {
+        {"the host's file", SmallTemp, "", nullptr},
+        {"the host's file in UTF-16", std::string("\xFF\xFEh\0q\0\r\0\n\0", 10), "", nullptr},
+        {"empty", "", "JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）",
+         "hd\r\nlg0\r\nly0\r\n"},
+        {"blank lines and a mark", "\xEF\xBB\xBF \r\n\r\n\t\r\n",
+         "JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）", "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\n"},
+        {"random bytes", std::string("\x8E\x01\xFFq\x02 zz\x00\x7F\r\n\x93\x94", 14),
+         "JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）", nullptr},
+        {"entities without the header", "lg0\r\nly2\r\n0 0 100 0\r\n",
+         "JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）",
+         "hd\r\nlg0\r\nly2\r\nlc1\r\nlt1\r\n0 0 100 0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        WriteBytes(h.Temp(), c.temp);
+        h.form.FormShow();
+        EXPECT_EQ(h.form.TempState, TTempState::Read);
+        EXPECT_EQ(h.view.problem, U(c.problem));
+        EXPECT_EQ(h.view.status.substr(0, 3), U("選択 "));   // the live count, beside it
+        h.form.CellEdited(1, 1, u"3");
+        h.view.ClickTab(1);
+        EXPECT_EQ(h.view.problem, U(c.problem));          // it stays
+        h.form.Button1Click();
+        EXPECT_TRUE(h.form.TempWritten);
+        if (c.written) { EXPECT_EQ(ReadBytes(h.Temp()), c.written); }
+    }
 }
 
 TEST(Flow, TheWindowOpensNextTimeWhereItWasClosed) {
@@ -175,7 +221,7 @@ TEST(Flow, UnreadableTransferFileIsReportedAndLeftAsItWas) {
     UnreadableFile temp(h.Temp(), SmallTemp);
     h.form.FormShow();
     EXPECT_EQ(h.form.TempState, TTempState::Unreadable);
-    EXPECT_EQ(h.view.status, U("JWC_TEMP.TXT を読み込めません"));
+    EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
     h.view.SetCell(1, 1, u"3");
     h.form.Button1Click();
     EXPECT_FALSE(h.form.TempWritten);
@@ -191,4 +237,70 @@ TEST(Flow, UnreadableSettingsFileLeavesTheDefaults) {
     EXPECT_EQ(h.view.left, 50);
     EXPECT_EQ(h.view.tab, 0);
     EXPECT_FALSE(h.view.options[1]);
+}
+
+// Closing without OK asks first when it would lose something OK saves; "いいえ" keeps the window
+// as it was, with nothing written and nothing freed.
+TEST(Flow, ClosingWithoutOkAfterAChangeAsksFirst) {
+    struct Case { const char* label; std::function<void(Harness&)> act; bool asks; };
+    const Case cases[] = {
+        {"nothing", [](Harness&) {}, false},
+        {"a value", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); }, true},
+        {"a value on a tab left since", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); h.view.ClickTab(5); }, true},
+        {"a comment", [](Harness& h) { h.view.SetComment(u"new"); }, true},
+        {"an option", [](Harness& h) { h.view.options[4] = !h.view.options[4]; h.form.OptionClicked(); }, true},
+        {"Clear", [](Harness& h) { h.form.Button3Click(); }, true},
+        {"an import", [](Harness& h) { h.form.MemoT = {u"LAYCOL_1=4"}; h.form.LoadJwfLayCol(); }, true},
+        {"a paste", [](Harness& h) { h.view.selection = SelectCell(1, 1); h.form.GridPaste(u"9"); }, true},
+        {"another tab", [](Harness& h) { h.view.ClickTab(3); h.view.ClickTab(6); }, false},
+        {"the window moved", [](Harness& h) { h.view.MoveTo(300, 200); }, false},
+        {"an edit undone", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); h.form.Undo(); }, false},
+        {"the value it had", [](Harness& h) { h.form.CellEdited(1, 1, u"5"); }, false},
+        {"text that stays 0", [](Harness& h) { h.form.CellEdited(2, 2, u"abc"); }, false},
+        {"a line break in the comment", [](Harness& h) { h.view.SetComment(u"\r\none"); }, false},
+        {"an import without colours", [](Harness& h) { h.form.MemoT = {u"LAYCOL_1=0,0"}; h.form.LoadJwfLayCol(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool cancelButton : {true, false}) {
+            Harness h;
+            SettingsLines s(120, 80, "", "01010", "1");
+            s.comment(1, " one").set(1, 0, 0, "5");
+            WriteBytes(h.Dat(), s.Bytes());
+            WriteBytes(h.Temp(), SmallTemp);
+            h.form.FormShow();
+            c.act(h);
+            h.view.discardYes = false;
+            if (cancelButton) h.form.Button2Click();
+            else h.view.Close();            // Escape and the close box
+            EXPECT_EQ(h.view.discardQuestions, c.asks ? 1 : 0);
+            EXPECT_EQ(h.form.JG == nullptr, !c.asks) << "closed";
+            if (!c.asks) continue;
+            EXPECT_EQ(h.view.discardQuestion, U("変更した変換表を保存せずに閉じますか？"));
+            EXPECT_EQ(ReadBytes(h.Dat()), s.Bytes());
+            EXPECT_EQ(ReadBytes(h.Temp()), SmallTemp);
+
+            h.view.discardYes = true;       // asked again, and closed without a word written
+            h.form.Button2Click();
+            EXPECT_EQ(h.view.discardQuestions, 2);
+            EXPECT_EQ(h.form.JG, nullptr);
+            EXPECT_EQ(ReadBytes(h.Dat()), s.Bytes());
+            EXPECT_EQ(ReadBytes(h.Temp()), SmallTemp);
+        }
+    }
+}
+
+// After "いいえ" the window works on; OK then saves what was kept, without asking.
+TEST(Flow, AfterNoTheEditsAreKeptAndOkSavesThem) {
+    Harness h;
+    WriteBytes(h.Temp(), SmallTemp);
+    h.form.FormShow();
+    h.form.CellEdited(3, 1, u"7");
+    h.view.discardYes = false;
+    h.form.Button2Click();
+    EXPECT_EQ(h.view.Cell(3, 1), u"7");
+    h.form.Button1Click();
+    EXPECT_EQ(h.view.discardQuestions, 1);
+    EXPECT_TRUE(h.form.TempWritten);
+    EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[SettingsLines::Value(1, 0, 2)], "7");
 }

@@ -165,7 +165,7 @@ TEST(GridPaste, ShapesLandNormalisedAndUndoTakesThemBack) {
         {"ragged rows empty what a short row lacks", {1, 1, 1, 1}, u"1\t2\t3\r\n4\r\n", 1, 1, 3, 2,
          "1,2,3/4,,", {1, 1, 3, 2}, ""},
         {"values outside the rule", {1, 1, 1, 1}, u"50\t357\t-1\tabc\t$65\t 7\t150\t9\t\t7 ", 1, 1, 10, 1,
-         "0,0,0,0,101,7,150,9,,0", {1, 1, 10, 1}, ""},
+         "0,0,0,0,101,7,150,9,,0", {1, 1, 10, 1}, "5 個のセルは線色にできない値のため 0 にしました"},
         {"a single value fills the range", {2, 2, 5, 4}, u"7\r\n", 1, 1, 6, 5,
          "0,0,0,0,0,0/0,7,7,7,7,0/0,7,7,7,7,0/0,7,7,7,7,0/0,0,0,0,0,0", {2, 2, 5, 4}, ""},
         {"a row repeats down the range", {1, 1, 3, 3}, u"1\t2\t3\r\n", 1, 1, 4, 4,
@@ -409,16 +409,64 @@ TEST(GridChanged, EveryChangeOfTheShownGridIsAnnounced) {
     }
 }
 
-// The note about a clipped paste goes with the next edit; what start-up said comes back.
-TEST(GridPaste, ClippedNoteGivesWayToTheStartUpStatus) {
+// The note about a clipped paste goes with the next edit and the live count comes back; the
+// problem line of the start-up stands beside both.
+TEST(GridPaste, ClippedNoteGivesWayToTheLiveCount) {
     Harness h;
     UnreadableFile dat(h.Dat(), SettingsLines(50, 50, "", "00000", "1").Bytes());
     h.form.FormShow();
-    const UnicodeString start = U("t846.dat を読み込めません（変換表は保存されません）");
-    EXPECT_EQ(h.view.status, start);
+    const UnicodeString problem = U("JWC_TEMP.TXT がありません　"
+                                    "t846.dat を読み込めません（変換表は保存されません）");
+    EXPECT_EQ(h.view.problem, problem);
+    EXPECT_EQ(h.view.status, U("選択 0 要素・表① で変わる 0"));
     h.view.selection = SelectCell(16, 1);
     h.form.GridPaste(u"1\t2\r\n");
     EXPECT_EQ(h.view.status, U("貼り付けた 1 行 × 2 列のうち、表に入る 1 行 × 1 列だけを貼り付けました"));
     h.form.CellEdited(1, 1, u"3");
-    EXPECT_EQ(h.view.status, start);
+    EXPECT_EQ(h.view.status, U("選択 0 要素・表① で変わる 0"));
+    EXPECT_EQ(h.view.problem, problem);
+}
+
+TEST(GridEdit, TheRuleChangesTextsAndNumbersThatAreNoColour) {
+    struct Case { const char16_t* typed; bool changed; };
+    const Case cases[] = {
+        {u"", false},    {u"0", false},    {u"00", false},  {u" 0 ", false}, {u"$0", false},
+        {u"0x0", false}, {u"-0", false},   {u"5", false},   {u" 7", false},  {u"$65", false},
+        {u"101", false}, {u"356", false},  {u"abc", true},  {u"50", true},   {u"357", true},
+        {u"-1", true},   {u"7 ", true},    {u"あ", true},   {u"$", true},    {u"x", true},
+        {u"0x", true},   {u" ", true},     {u"1.5", true},  {u"０", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RuleChangesCell(c.typed), c.changed) << testutil::U8(c.typed);
+}
+
+// A typed, filled or pasted value the rule turns into 0 is said, with how many cells; the note
+// is part of the step: undone with it, and gone with the next edit.
+TEST(GridEdit, ValuesTheRuleChangesAreCountedInTheStatusLine) {
+    Shown h;
+    const UnicodeString count = h.form.LiveCountText();
+    h.form.CellEdited(1, 1, u"abc");                 // the cell held 0 already: still said
+    EXPECT_EQ(h.view.status, U("1 個のセルは線色にできない値のため 0 にしました"));
+    h.form.CellEdited(1, 1, u"5");
+    EXPECT_EQ(h.view.status, count);
+
+    h.view.selection = {2, 2, 4, 3};
+    h.form.GridFill(u"357");
+    EXPECT_EQ(h.view.status, U("6 個のセルは線色にできない値のため 0 にしました"));
+
+    // A spreadsheet's block with its header row, clipped at the right edge.
+    h.view.selection = SelectCell(15, 1);
+    h.form.GridPaste(u"名前\t壁\t柱\r\n1\t2\t3\r\n");
+    EXPECT_EQ(Region(h.view, 15, 1, 16, 2), "0,0/1,2");
+    EXPECT_EQ(h.view.status, U("貼り付けた 2 行 × 3 列のうち、表に入る 2 行 × 2 列だけを貼り付けました"
+                               "　2 個のセルは線色にできない値のため 0 にしました"));
+    h.form.Undo();                                   // the whole paste, one step
+    EXPECT_EQ(Region(h.view, 15, 1, 16, 2), "0,0/0,0");
+    EXPECT_EQ(h.view.status, count);
+    h.form.Redo();
+    EXPECT_EQ(Region(h.view, 15, 1, 16, 2), "0,0/1,2");
+
+    h.view.selection = SelectCell(1, 1);
+    h.form.GridPaste(u"7\t$65\r\n");                  // every value a colour: no note
+    EXPECT_EQ(h.view.status, h.form.LiveCountText());
 }

@@ -35,11 +35,8 @@ TEST(Jwf, LayerColourLinesFillTheirRows) {
          RowOf({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"1", u"2", u"3", u"4",
                 u"5", u"6", u"7"})},
         {"later line wins",       {u"LAYCOL_4=1,2,3,4", u"LAYCOL_4=9,8"}, 4, RowOf({u"9", u"8"})},
-        {"lower-case key",        {u"laycol_0=1"}, 0, RowOf({})},
-        {"group G",               {u"LAYCOL_G=1"}, 0, RowOf({})},
-        {"no equals sign",        {u"LAYCOL_3 1,2"}, 3, RowOf({})},
-        {"prefix alone",          {u"LAYCOL_"}, 0, RowOf({})},
-        {"key not at the start",  {u" LAYCOL_0=1"}, 0, RowOf({})},
+        {"lines that are not one", {u"laycol_0=1", u"LAYCOL_G=1", u"LAYCOL_3 1,2", u"LAYCOL_",
+                                    u" LAYCOL_0=1", u"LAYCOL_5=6"}, 5, RowOf({u"6"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -53,6 +50,46 @@ TEST(Jwf, LayerColourLinesFillTheirRows) {
             if (r != c.row) { EXPECT_EQ(grid[r], RowOf({})) << "row " << r; }
         }
     }
+}
+
+// A file without a single layer colour would only empty the table: it stays as it was, one
+// line says why, and nothing is added to the undo history.
+TEST(Jwf, AFileWithoutLayerColoursChangesNothingAndSaysSo) {
+    struct Case { const char* label; std::vector<const char16_t*> lines; };
+    const Case cases[] = {
+        {"no lines",              {}},
+        {"other lines only",      {u"[layer]", u"OTHER=1"}},
+        {"lower-case key",        {u"laycol_0=1"}},
+        {"group G",               {u"LAYCOL_G=1"}},
+        {"no equals sign",        {u"LAYCOL_3 1,2"}},
+        {"key not at the start",  {u" LAYCOL_0=1"}},
+        {"every value 0",         {u"LAYCOL_0=0,0,0", u"LAYCOL_1=", u"LAYCOL_2=0"}},
+        {"no value a colour",     {u"LAYCOL_0=50,abc,-1,357"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.form.FormShow();
+        h.form.CellEdited(2, 2, u"9");
+        const auto before = h.view.Grid();
+        h.form.MemoT.assign(c.lines.begin(), c.lines.end());
+        h.form.LoadJwfLayCol();
+        EXPECT_EQ(h.view.Grid(), before);
+        EXPECT_EQ(h.view.status, U("このファイルにはレイヤの線色がありません（表は変えていません）"));
+        h.form.Undo();                      // takes back the typed 9, not an import
+        EXPECT_EQ(h.view.Cell(2, 2), u"0");
+    }
+}
+
+TEST(Jwf, AnUnreadableFileIsSaidAndChangesNothing) {
+    Harness h;
+    UnreadableFile jwf(h.dir / "locked.jwf", "LAYCOL_0=5\r\n");
+    h.form.FormShow();
+    h.view.pick = h.dir.File("locked.jwf");
+    h.form.Button4Click();
+    EXPECT_EQ(h.view.status, U("ファイルを読み込めません（表は変えていません）"));
+    EXPECT_EQ(h.view.Cell(1, 1), u"0");
+    EXPECT_FALSE(h.form.CanUndo());
 }
 
 TEST(Jwf, ManyValuesAndLongLinesStayInsideTheBuffer) {
@@ -104,13 +141,15 @@ TEST(Jwf, CancelledOtherExtensionOrUnreadableImportLeavesTheGrid) {
     }
 }
 
-TEST(Jwf, UpperCaseExtensionAndFileWithoutLayerColoursEmptyTheGrid) {
+TEST(Jwf, UpperCaseExtensionIsImportedToo) {
     Harness h;
-    WriteBytes(h.dir / "ENV.JWF", "nothing here\r\n");
+    WriteBytes(h.dir / "ENV.JWF", "LAYCOL_1=,6\r\n");
     h.form.FormShow();
     h.view.pick = h.dir.File("ENV.JWF");
     h.form.Button4Click();
-    EXPECT_EQ(h.view.Grid(), std::vector<Row>(16, RowOf({})));
+    std::vector<Row> expected(16, RowOf({}));
+    expected[1] = RowOf({u"", u"6"});
+    EXPECT_EQ(h.view.Grid(), expected);
 }
 
 TEST(Jwf, TheDialogRemembersTheLastFileAndFolder) {

@@ -125,7 +125,7 @@ TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
     }
 }
 
-TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearButLeavesAMessageStanding) {
+TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearBesideTheProblemLine) {
     Harness h;
     WriteBytes(h.Temp(), "hq\r\nlg0\r\nly2\r\nlc5\r\n#\r\n 0 0 1 1\r\n 0 0 2 2\r\npt 1 1\r\n");
     h.form.FormShow();
@@ -151,7 +151,8 @@ TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearButLeavesAMessageStan
     UnreadableFile temp(unreadable.Temp(), "hq\r\n 0 0 1 1\r\n");
     unreadable.form.FormShow();
     unreadable.form.CellEdited(1, 1, u"3");
-    EXPECT_EQ(unreadable.view.status, U("JWC_TEMP.TXT を読み込めません"));
+    EXPECT_EQ(unreadable.view.status, U("選択 0 要素・表① で変わる 0"));
+    EXPECT_EQ(unreadable.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
 }
 
 // The host appends, after the entities and a second "#", every group's and layer's state and

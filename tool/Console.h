@@ -41,6 +41,7 @@ struct ConsoleView : IForm1View {
     int  Top() override { return top; }
     void MoveTo(int l, int t) override { left = l; top = t; }
     void SetStatus(const UnicodeString& s) override { status = s; }
+    void SetProblem(const UnicodeString&) override {}   // said on stderr, in the console's words
     bool Option(int n) override { return n >= 1 && n <= 5 && options[n]; }
     void SetOption(int n, bool on) override { if (n >= 1 && n <= 5) options[n] = on; }
     int  TabIndex() override { return tab; }
@@ -56,6 +57,7 @@ struct ConsoleView : IForm1View {
     void SetLayerInfo(const TLayerInfo&) override {}
     void SetCellInfo(const UnicodeString&) override {}
     bool ConfirmClear(const UnicodeString&) override { return false; }
+    bool ConfirmDiscard(const UnicodeString&) override { return true; }   // it never edits
     bool ChooseJwfFile(const UnicodeString&, const UnicodeString&, UnicodeString&) override {
         return false;
     }

@@ -37,14 +37,13 @@ void TForm1::ApplyTextRule(TJwwEntText& t) {
 }
 
 bool TForm1::RunGaibuProc() {
-    view.SetStatus(Form1Text::Busy);
     TempWriteError.clear();
     if (!JG) return false;
-    if (TempState == TTempState::Unreadable) {
-        // Writing "hd" now would make the host erase a selection that was never read.
-        view.SetStatus(Form1Text::TempUnreadable);
-        return false;
-    }
+    // Writing "hd" over a file that could not be read would make the host erase a selection
+    // that was never read; without a file the host asked for nothing, and a file made now
+    // would only wait for its next run.
+    if (TempState != TTempState::Read) return false;
+    view.SetStatus(Form1Text::Busy);
     TJGdata& jg = *JG;
     const double start = TTimings::Now();
     for (int& n : Recoloured) n = 0;

@@ -1,6 +1,10 @@
 // The flow of one run: start-up, OK, Cancel and the close sequence.
 #include "Unit1.h"
 
+#include <algorithm>
+
+#include "TextFile.h"
+
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -19,6 +23,21 @@ UnicodeString ChangeExt(const UnicodeString& path, const UnicodeString& ext) {
         if (path[i] == u'.') return path.substr(0, i) + ext;
     }
     return path + ext;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\x3000'; }
+
+// Whether a transfer file that was read is one the host wrote: its first line that holds
+// anything begins with "hq". Only that line is decoded (a large file is mapped, not read again).
+TTempContent LookAtTempFile(const UnicodeString& path) {
+    TTextFile f;
+    if (!LoadTextFile(path, f)) return TTempContent::Host;   // read a moment ago: say nothing
+    UnicodeString line;
+    while (NextLine(f, line)) {
+        if (std::all_of(line.begin(), line.end(), IsBlank)) continue;
+        return line.starts_with(u"hq") ? TTempContent::Host : TTempContent::Foreign;
+    }
+    return TTempContent::Empty;
 }
 
 const char16_t* const HexDigit[16] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7",
@@ -40,7 +59,6 @@ void TForm1::FormShow() {
     DatUnreadable = !OpenDatFile();
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
-    startStatus_.clear();
     view.SetStatus(UnicodeString());
     OKflag = false;
 
@@ -52,16 +70,17 @@ void TForm1::FormShow() {
         TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
     else
         TempState = TTempState::Missing;
+    if (TempState == TTempState::Read) TempContent = LookAtTempFile(TempFile());
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
 
-    // A file that could not be read is left as it is; the user learns it before choosing.
-    if (TempState == TTempState::Unreadable) startStatus_ = Form1Text::TempUnreadable;
-    if (DatUnreadable) {
-        if (!startStatus_.empty()) startStatus_ += u"　";
-        startStatus_ += Form1Text::DatUnreadable;
+    // The user learns what went wrong, and what OK will do about it, before choosing.
+    UnicodeString problems;
+    for (const UnicodeString& p : StartupProblems()) {
+        if (!problems.empty()) problems += u"　";
+        problems += p;
     }
-    if (!startStatus_.empty()) view.SetStatus(startStatus_);
+    view.SetProblem(problems);
     if (CountSelection) {
         t = TTimings::Now();
         Counts = std::make_unique<TSelectionCounts>(*JG);
@@ -77,6 +96,51 @@ void TForm1::FormShow() {
     view.SetLayerInfo(layerInfo_);
     view.SelectTabQuietly(LayN - 1);
     ShowTab(LayN);
+
+    startTables_.assign(std::begin(LayTbl), std::end(LayTbl));
+    for (int n = 1; n <= 5; ++n) startOptions_[n] = view.Option(n);
+}
+
+std::vector<UnicodeString> TForm1::StartupProblems() const {
+    std::vector<UnicodeString> problems;
+    const bool saves = SavesTablesOnOK();
+    if (TempState == TTempState::Missing)
+        problems.push_back(saves ? Form1Text::TempMissing : Form1Text::TempMissingNoSave);
+    if (TempState == TTempState::Unreadable)
+        problems.push_back(saves ? Form1Text::TempUnreadable : Form1Text::TempUnreadableNoSave);
+    if (TempState == TTempState::Read && TempContent == TTempContent::Empty)
+        problems.push_back(Form1Text::TempEmpty);
+    if (TempState == TTempState::Read && TempContent == TTempContent::Foreign)
+        problems.push_back(Form1Text::TempForeign);
+    if (DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
+    return problems;
+}
+
+bool TForm1::HasChanges() {
+    if (startTables_.size() != std::size(LayTbl)) return false;   // not started yet
+    const int shown = ShownTable();
+    const auto sameValues = [](const TTableValues& a, const TTableValues& b) {
+        return std::equal(&a[0][0], &a[0][0] + 256, &b[0][0]);
+    };
+    for (int t = 1; t <= 20; ++t) {
+        TLayerTable now = LayTbl[t];        // the shown one as OK would store it
+        if (t == shown) {
+            now.Comment = view.Comment();
+            ShownValues(now.lay);
+        }
+        const TLayerTable& before = startTables_[t];
+        if (OneLineComment(now.Comment) != OneLineComment(before.Comment) ||
+            !sameValues(now.lay, before.lay))
+            return true;
+    }
+    for (int n = 1; n <= 5; ++n)
+        if (view.Option(n) != startOptions_[n]) return true;
+    return false;
+}
+
+bool TForm1::FormCloseQuery() {
+    if (OKflag || closed_ || !HasChanges()) return true;
+    return view.ConfirmDiscard(Form1Text::DiscardQuestion);
 }
 
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
@@ -103,7 +167,9 @@ void TForm1::FormClose() {
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
         // the defaults shown instead must not replace it.
-        if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
+        if (SavesTablesOnOK()) DatWritten = SaveDatFile();
+        // No progress text may stand beside a box that says the work failed.
+        if (!TempWriteError.empty() || !DatWriteError.empty()) view.SetStatus(UnicodeString());
         ReportWriteFailures();
     }
     previewList_.reset();

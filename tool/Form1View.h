@@ -38,6 +38,9 @@ public:
 
     // Status line LabelM; repainted at once, since the close sequence keeps the thread busy.
     virtual void SetStatus(const UnicodeString& text) = 0;
+    // The problems found at start-up, drawn apart from the status line (marked as a warning)
+    // and kept until the window closes; empty: none, the status line has the room.
+    virtual void SetProblem(const UnicodeString& text) = 0;
 
     // Check boxes 1-5: "点", "文字", "寸法図形", "ソリッド", "任意色".
     virtual bool Option(int n) = 0;
@@ -70,6 +73,10 @@ public:
 
     // Yes/No box with the given message (two lines joined by CR LF). False only for "No".
     virtual bool ConfirmClear(const UnicodeString& message) = 0;
+
+    // Closing without OK after a change: "はい" / "いいえ" box with the given question, "いいえ"
+    // the default and the answer of Escape. True only for "はい" (close, losing the changes).
+    virtual bool ConfirmDiscard(const UnicodeString& question) = 0;
 
     // A box that says what failed: caption "t846", an OK button, the given text.
     virtual void ShowError(const UnicodeString& text) = 0;

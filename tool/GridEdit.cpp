@@ -146,6 +146,21 @@ UnicodeString NormalisedCell(const UnicodeString& typed) {
     return IntToStrS(ColourRule(StrToIntDef0(typed)));
 }
 
+bool RuleChangesCell(const UnicodeString& typed) {
+    if (typed.empty()) return false;
+    const int v = StrToIntDef0(typed);
+    if (v != 0) return ColourRule(v) != v;
+    // 0: a written zero, or a text the number rules do not read. A zero is digits 0 between
+    // blanks, after a sign and a hexadecimal mark ("$", "x", "0x"): stored as what it says.
+    const size_t first = typed.find_first_not_of(u' ');
+    if (first == UnicodeString::npos) return true;
+    const std::u16string_view t = std::u16string_view(typed).substr(first, typed.find_last_not_of(u' ') + 1 - first);
+    size_t i = t[0] == u'+' || t[0] == u'-' ? 1 : 0;
+    if (t.substr(i, 2) == u"0x" || t.substr(i, 2) == u"0X") i += 2;
+    else if (i < t.size() && (t[i] == u'$' || t[i] == u'x' || t[i] == u'X')) ++i;
+    return i == t.size() || t.find_first_not_of(u'0', i) != std::u16string_view::npos;
+}
+
 std::optional<TPastePlan> PlanPaste(const TGridSelection& s, const UnicodeString& text) {
     const TCellBlock block = TextToBlock(text);
     if (block.empty()) return std::nullopt;
@@ -166,7 +181,9 @@ std::optional<TPastePlan> PlanPaste(const TGridSelection& s, const UnicodeString
         const auto& from = block[r % plan.blockRows];
         for (int c = 0; c < t.Cols(); ++c) {
             const size_t k = static_cast<size_t>(c % plan.blockCols);
-            if (k < from.size()) plan.cells[r][c] = NormalisedCell(from[k]);
+            if (k >= from.size()) continue;
+            plan.cells[r][c] = NormalisedCell(from[k]);
+            if (RuleChangesCell(from[k])) ++plan.ruleChanged;
         }
     }
     return plan;

@@ -62,6 +62,10 @@ int BlockCols(const TCellBlock& block);
 // What a committed cell shows: the value it will be stored as (the colour-value rule), so
 // "50" shows "0" and "$65" shows "101". An empty cell stays empty; it is stored as 0.
 UnicodeString NormalisedCell(const UnicodeString& typed);
+// Whether the colour-value rule changes what typed says: text that is no number ("abc", "7 ",
+// a header of a pasted block) or a number that is no colour ("50", "357", "-1"); each is stored
+// as 0. An empty cell and a zero however written ("00", "$0") are not changed.
+bool RuleChangesCell(const UnicodeString& typed);
 
 // Where a paste lands and what each cell receives. A block that fits the selection a whole
 // number of times over (a single value into a range, one row into several) repeats across
@@ -72,6 +76,7 @@ struct TPastePlan {
     TCellBlock cells;                      // target.Rows() x target.Cols() texts
     int blockRows = 0, blockCols = 0;      // the size of the pasted block
     bool clipped = false;                  // part of the block lay beyond the grid
+    int ruleChanged = 0;                   // target cells whose text the rule turned into 0
 };
 std::optional<TPastePlan> PlanPaste(const TGridSelection& s, const UnicodeString& text);
 

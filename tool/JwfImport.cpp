@@ -32,14 +32,19 @@ void TForm1::Button4Click() {
     if (FileExtOf(chosen) != u".jwf") return;
 
     MemoT.clear();
-    if (!LoadTextLines(chosen, MemoT)) return;   // unreadable: the grid keeps what it shows
+    if (!LoadTextLines(chosen, MemoT)) {           // the grid keeps what it shows
+        EditStatus(Form1Text::JwfUnreadable);
+        return;
+    }
     LoadJwfLayCol();
 }
 
 // "LAYCOL_<g>...=<v0>,<v1>,...": the colours of layers 0-F of layer group g. The whole import
-// is one step of the table's undo history.
+// is one step of the table's undo history. A file without a single layer colour (no such line,
+// or every value 0) would only empty the table: it is left as it is, and the user told.
 void TForm1::LoadJwfLayCol() {
     UnicodeString grid[16][16];   // rows the file does not name stay empty
+    bool anyColour = false;
 
     std::vector<UnicodeString> values(ValueBuffer);
     for (const UnicodeString& line : MemoT) {
@@ -52,7 +57,14 @@ void TForm1::LoadJwfLayCol() {
         for (UnicodeString& v : values) v.clear();
         SplitComma(StrFrom(rest, eq + 1), values);
         int row = StrToIntDef0(u"$" + g);
-        for (int j = 0; j < 16; ++j) grid[row][j] = values[j];
+        for (int j = 0; j < 16; ++j) {
+            grid[row][j] = values[j];
+            anyColour = anyColour || ColourRule(StrToIntDef0(values[j])) != 0;
+        }
+    }
+    if (!anyColour) {
+        EditStatus(Form1Text::JwfNoColours);
+        return;
     }
     Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return grid[r - 1][c - 1]; }));
 }

@@ -68,13 +68,11 @@ UnicodeString TForm1::LiveCountText() {
            Grouped(Counts->Changed(lay, ShownOptions()));
 }
 
-// The status line, unless a note of the last edit stands there: a message of the start-up, else
-// the live count; and the focused cell's line, whose table colour may have changed too.
+// The status line, unless a note of the last edit stands there: the live count (the problems of
+// the start-up have a line of their own); and the focused cell's line, whose table colour may
+// have changed too.
 void TForm1::ShowLiveCount() {
-    if (!editStatusShown_) {
-        if (!startStatus_.empty()) view.SetStatus(startStatus_);
-        else if (Counts) view.SetStatus(LiveCountText());
-    }
+    if (!editStatusShown_ && Counts) view.SetStatus(LiveCountText());
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 

@@ -56,9 +56,21 @@ void TForm1::EditStatus(const UnicodeString& note) {
     else if (wasShown) ShowLiveCount();
 }
 
+// The note goes up after the step, which clears the last one: a text turned into 0 is said even
+// when the cell held 0 already and nothing else changed.
+void TForm1::CommitNoting(TGridChange change, int ruleChanged, UnicodeString note) {
+    Commit(std::move(change));
+    if (ruleChanged > 0) {
+        if (!note.empty()) note += u"　";
+        note += Form1Text::RuleChangedNote(ruleChanged);
+    }
+    if (!note.empty()) EditStatus(note);
+}
+
 void TForm1::CellEdited(int col, int row, const UnicodeString& text) {
     if (!InBody(col, row)) return;
-    Commit(ChangeRange(SelectCell(col, row), [&](int, int) { return NormalisedCell(text); }));
+    CommitNoting(ChangeRange(SelectCell(col, row), [&](int, int) { return NormalisedCell(text); }),
+                 RuleChangesCell(text) ? 1 : 0);
 }
 
 UnicodeString TForm1::GridCopy() {
@@ -81,16 +93,18 @@ void TForm1::GridDelete() { GridFill(UnicodeString()); }
 
 void TForm1::GridFill(const UnicodeString& text) {
     const UnicodeString shown = NormalisedCell(text);
-    Commit(ChangeRange(ClampSelection(view.Selection()), [&](int, int) { return shown; }));
+    const TGridSelection range = ClampSelection(view.Selection());
+    CommitNoting(ChangeRange(range, [&](int, int) { return shown; }),
+                 RuleChangesCell(text) ? range.Rows() * range.Cols() : 0);
 }
 
 void TForm1::GridPaste(const UnicodeString& text) {
     const std::optional<TPastePlan> plan = PlanPaste(ClampSelection(view.Selection()), text);
     if (!plan) return;
     const TGridSelection& t = plan->target;
-    Commit(ChangeRange(t, [&](int c, int r) { return plan->cells[r - t.Top()][c - t.Left()]; }));
+    CommitNoting(ChangeRange(t, [&](int c, int r) { return plan->cells[r - t.Top()][c - t.Left()]; }),
+                 plan->ruleChanged, plan->clipped ? ClippedNote(*plan) : UnicodeString());
     view.SetSelection(t);
-    if (plan->clipped) EditStatus(ClippedNote(*plan));
 }
 
 // Shows one side of a step taken back or again, and selects the cells it changed.

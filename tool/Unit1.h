@@ -29,9 +29,16 @@ UnicodeString OneLineComment(const UnicodeString& s);
 
 // How the transfer file fared at start-up.
 enum class TTempState {
-    Missing,      // no JWC_TEMP.TXT: the store is empty, OK writes "hd" and the closing lines
+    Missing,      // no JWC_TEMP.TXT: the store is empty, OK saves the tables and writes no file
     Read,         // read in full
     Unreadable,   // exists but could not be read: OK leaves it untouched
+};
+
+// What a transfer file that was read holds: the host's files begin with "hq".
+enum class TTempContent {
+    Host,         // begins with "hq"
+    Empty,        // nothing but a byte-order mark, blanks and line ends
+    Foreign,      // something else: only what the reader recognised comes back on OK
 };
 
 class TForm1 {
@@ -65,6 +72,7 @@ public:
 
     // --- outcome of the run, for the console front end and tests ---
     TTempState TempState = TTempState::Missing;
+    TTempContent TempContent = TTempContent::Host;   // when TempState is Read
     bool DatUnreadable = false;             // the settings file exists but could not be read
     bool WriteDatFileOnOK = true;           // the console front end clears it
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
@@ -94,6 +102,9 @@ public:
     void FormShow();                        // start-up sequence
     void Button1Click();                    // OK
     void Button2Click();                    // Cancel
+    // Before the window closes any way but OK (Cancel, Escape, the close box): false when the
+    // user wants to go back to the window, asked only when something OK would save changed.
+    bool FormCloseQuery();
     void FormClose();                       // close sequence (runs once)
     void TabControl1Changing();             // before the tab changes: store the shown table
     void TabControl1Change();               // after: show the new table
@@ -133,6 +144,15 @@ public:
     std::function<void()> OnGridChanged;
 
     // --- operations ---
+    // True when closing without OK would lose something OK saves: a table's values or comment
+    // (the shown grid included) or an option. Switching tabs and moving the window are none.
+    bool HasChanges();
+    // What went wrong at start-up, one text per problem, each saying what OK will do; the
+    // window shows them apart from the live count until it closes.
+    std::vector<UnicodeString> StartupProblems() const;
+    // True when OK rewrites the settings file: it could be read (or is not there yet), and the
+    // front end keeps it.
+    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !DatUnreadable; }
     // False only when the settings file exists but could not be read (the defaults stay).
     bool OpenDatFile();
     // True when the settings file was replaced; on failure the previous file stays.
@@ -161,13 +181,15 @@ private:
     UnicodeString programPath_;
     bool closed_ = false;
     TUndoHistory history_[21];              // per table 1-20, until the window closes
-    UnicodeString startStatus_;             // what the status line said after start-up
+    // The tables and options as start-up left them, to tell whether closing loses anything.
+    std::vector<TLayerTable> startTables_;
+    bool startOptions_[6]{};
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
     TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
     std::unique_ptr<TDisplayList> previewList_;
 
-    void ShowLiveCount();                   // the status line, unless a message stands there
+    void ShowLiveCount();                   // the status line, unless a note stands there
 
     void ApplyTextRule(TJwwEntText& t);
     int ShownTable();                       // the table of the selected tab, 1-20
@@ -180,6 +202,9 @@ private:
     TGridChange ChangeRange(const TGridSelection& range,
                             const std::function<UnicodeString(int col, int row)>& cellText);
     void EditStatus(const UnicodeString& note);   // a note of an edit; empty: back to the count
+    // The step, and a note when the colour rule turned ruleChanged of its typed or pasted
+    // cells into 0 (added after note, when there is one).
+    void CommitNoting(TGridChange change, int ruleChanged, UnicodeString note = {});
     void ReportWriteFailures();             // the box after OK when a file could not be written
 };
 
@@ -187,7 +212,14 @@ private:
 namespace Form1Text {
 inline constexpr char16_t Busy[] = u"処理中です";
 inline constexpr char16_t Writing[] = u"ファイル生成中です";
-inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません";
+inline constexpr char16_t TempMissing[] = u"JWC_TEMP.TXT がありません（変換表だけを保存します）";
+inline constexpr char16_t TempUnreadable[] = u"JWC_TEMP.TXT を読み込めません（変換表だけを保存します）";
+// The same two when the settings file will not be written either: the settings file's own
+// problem follows and says so, and OK writes nothing at all.
+inline constexpr char16_t TempMissingNoSave[] = u"JWC_TEMP.TXT がありません";
+inline constexpr char16_t TempUnreadableNoSave[] = u"JWC_TEMP.TXT を読み込めません";
+inline constexpr char16_t TempEmpty[] = u"JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）";
+inline constexpr char16_t TempForeign[] = u"JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）";
 inline constexpr char16_t TabMark[20][2] = {
     u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
     u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
@@ -197,6 +229,13 @@ inline constexpr char16_t TempNotWritten[] = u"変換結果を書き込めませ
 inline constexpr char16_t DatNotWritten[] = u"変換表を保存できませんでした。";
 inline constexpr char16_t LayerCaption[] = u"レイヤ";
 inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n｜\r\nプ";
+inline constexpr char16_t DiscardQuestion[] = u"変更した変換表を保存せずに閉じますか？";
+inline constexpr char16_t JwfNoColours[] = u"このファイルにはレイヤの線色がありません（表は変えていません）";
+inline constexpr char16_t JwfUnreadable[] = u"ファイルを読み込めません（表は変えていません）";
+// "3 個のセルは線色にできない値のため 0 にしました"
+inline UnicodeString RuleChangedNote(int cells) {
+    return IntToStrS(cells) + u" 個のセルは線色にできない値のため 0 にしました";
+}
 inline constexpr char16_t ClearQuestion[] =
     u"この設定画面のレイヤ設定をクリアします。よろしいですか？\r\n"
     u"（※画面切替／[OK]をせず[キャンセル]をした場合は保存されません）";

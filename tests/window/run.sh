@@ -150,6 +150,21 @@ same_as_console() {
     fi
 }
 
+# The close question: waits for it, checks its text, answers with a key ($1: Escape, Return or y).
+answer_close_question() {
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "close question" "$(sed -n 's/^text=//p' "$dir/box.txt")" "変更した変換表を保存せずに閉じますか？"
+        key "$1"
+        probe wait-gone 10000 || fail "the close question stayed"
+    else
+        fail "no close question"
+    fi
+}
+files_untouched() {
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "$1 changed the transfer file"
+    cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "$1 changed the settings file"
+}
+
 # (e) caption and client size, the controls the window is made of, and the screenshot;
 # then Escape: (b) nothing is written.
 new_case look-and-escape
@@ -180,13 +195,15 @@ if start_tool; then
 fi
 end_case
 
-# (b) closing the window (Alt+F4, as the close box) writes nothing either.
+# (b) closing the window (Alt+F4, as the close box) writes nothing either; after an edit it
+# asks first, and はい closes.
 new_case close-box
 if start_tool; then
     click_tab 2
     click_cell 1 1
     type_text 9
     key alt+F4
+    answer_close_question y
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "closing changed the transfer file"
     cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "closing changed the settings file"
@@ -296,8 +313,9 @@ if start_tool; then
     check "cell line" "$(ui_text 1108)" "0-1 一階平面／壁（書込レイヤ）：線 14　線色 1 → 2"
     check "live number" "$(ui_text 1107)" "選択 49 要素・表② で変わる 41"
     type_text 1
-    key Return
+    key Return                                       # commits, and moves down
     check "live number after typing" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
+    click_cell 2 1
     check "cell line after typing" "$(ui_text 1108)" "0-1 一階平面／壁（書込レイヤ）：線 14　線色 1 → 1"
     click 15 368                                     # 点 off
     check "live number after an option" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
@@ -307,6 +325,7 @@ if start_tool; then
     check "layer 1 header of group 1" "$(cell_text 2 0)" "1 植栽"
     import -window "$win" "$root/build/window.png"
     key Escape
+    answer_close_question y
     wait_exit
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "Escape changed the transfer file"
 fi
@@ -345,6 +364,7 @@ if start_tool; then
         key alt+p
         wait_preview 1 || fail "Alt+P did not open the preview"
         click 165 419                                # キャンセル (&N): the preview goes with it
+        answer_close_question y
         wait_exit
         cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "the preview changed the transfer file"
         cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the preview changed the settings file"
@@ -398,7 +418,7 @@ if start_tool; then
     sleep 0.5
     key u
     check "menu undo" "$(block 1 1 2 1)" "5 0 "
-    key Return                                       # OK
+    key alt+y                                        # OK (Enter in the grid moves down)
     wait_exit
     t1() { dat_line "$dir/t846.dat" "$(value_line 1 "$1")"; }
     check "saved paste" "$(t1 33) $(t1 34) $(t1 35) $(t1 49) $(t1 50) $(t1 51)" "101 2 3 4 0 6"
@@ -421,9 +441,9 @@ release() { for p in $hold_pids; do kill "$p" 2>/dev/null || true; wait "$p" 2>/
 new_case dat-held
 hold "$dir/t846.dat" none
 if start_tool; then
-    case $(ui_text 1107) in
+    case $(ui_text 1109) in
         *"t846.dat を読み込めません（変換表は保存されません）"*) ;;
-        *) fail "status line: $(ui_text 1107)" ;;
+        *) fail "problem line: $(ui_text 1109)" ;;
     esac
     key Return
     wait_exit
@@ -445,6 +465,7 @@ if start_tool; then
         check "first line" "$(sed -n 's/^text=//p' "$dir/box.txt")" "変換結果を書き込めませんでした。図面は変更されません。"
         grep -q '^変換表を保存できませんでした。' "$dir/box.txt" || fail "the settings file is not named"
         grep -qi 'JWC_TEMP.TXT' "$dir/box.txt" || fail "no path of the transfer file"
+        check "status line beside the box" "$(ui_text 1107)" ""   # no progress text stays
         key Return
         wait_exit
     else
@@ -496,6 +517,129 @@ for dpi in 96 144 192; do
     end_case
 done
 set_dpi 96
+
+# --- Keys that never surprise, and a word for every problem ---
+# "5 Enter 3 Enter" fills two cells downwards and the window stays; Shift+Enter goes up. Escape
+# then asks; Escape and Enter (いいえ, the default) keep the window and both files; OK saves.
+new_case enter-moves-down
+if start_tool; then
+    click_cell 1 1
+    type_text 5
+    key Return
+    type_text 3
+    key Return
+    kill -0 "$pid" 2>/dev/null || fail "Enter in the grid closed the window"
+    check "cells 0-0 and 1-0" "$(cell_text 1 1 | cut -d' ' -f1) $(cell_text 1 2 | cut -d' ' -f1)" "5 3"
+    check "focus after Enter" "$(probe focus 1102 3000 | sed -n 's/^focus=//p')" 1102
+    type_text 7
+    key shift+Return                                 # into 2-0, then up to 1-0
+    check "cell 2-0" "$(cell_text 1 3 | cut -d' ' -f1)" 7
+    case $(ui_text 1108) in 1-0*) ;; *) fail "Shift+Enter: the current cell is not 1-0: $(ui_text 1108)" ;; esac
+    key Escape
+    answer_close_question Escape
+    key Escape
+    answer_close_question Return
+    kill -0 "$pid" 2>/dev/null || fail "いいえ closed the window"
+    files_untouched "いいえ"
+    check "cell 0-0 kept" "$(cell_text 1 1 | cut -d' ' -f1)" 5
+    key alt+y
+    wait_exit
+    v() { dat_line "$dir/t846.dat" "$(value_line 2 "$1")"; }
+    check "saved 0-0 1-0 2-0" "$(v 0) $(v 16) $(v 32)" "5 3 7"
+fi
+end_case
+
+# はい closes without a word written; so does the close box after its question.
+new_case escape-yes
+if start_tool; then
+    click_cell 2 1
+    type_text 9
+    key Return
+    key Escape
+    if probe wait-box 10000 >/dev/null; then         # how the question looks
+        qwin=$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null | head -n1 || true)
+        [ -n "$qwin" ] && import -window "$qwin" "$root/build/window-close-question.png"
+    fi
+    answer_close_question y                          # はい (&Y)
+    wait_exit
+    files_untouched "はい"
+fi
+end_case
+
+# Looking at other tables and moving the window are no change: Escape closes at once.
+new_case escape-unchanged
+if start_tool; then
+    click_tab 5
+    click_tab 0
+    xdotool windowmove "$win" 200 150
+    sleep 0.5
+    key Escape
+    wait_exit
+    files_untouched "Escape"
+fi
+end_case
+
+# Without JWC_TEMP.TXT the window edits tables: the problem line says so beside the live count,
+# and OK saves the tables and creates no transfer file.
+new_case no-transfer-file
+rm -f "$dir/JWC_TEMP.TXT"
+if start_tool; then
+    check "problem line" "$(ui_text 1109)" "JWC_TEMP.TXT がありません（変換表だけを保存します）"
+    check "live count" "$(ui_text 1107)" "選択 0 要素・表② で変わる 0"
+    import -window "$win" "$root/build/window-no-transfer-file.png"
+    click_cell 1 1
+    type_text 8
+    key Return
+    check "problem line after an edit" "$(ui_text 1109)" "JWC_TEMP.TXT がありません（変換表だけを保存します）"
+    type_text 6                                      # still being typed when Alt+Y comes
+    key alt+y
+    wait_exit
+    [ -e "$dir/JWC_TEMP.TXT" ] && fail "OK created a transfer file"
+    check "saved values" "$(dat_line "$dir/t846.dat" "$(value_line 2 0)") $(dat_line "$dir/t846.dat" "$(value_line 2 16)")" "8 6"
+fi
+end_case
+
+# An empty transfer file and one of other bytes (the program's own) are named; OK still writes
+# what it wrote before: "hd" and what could be read.
+for kind in empty random; do
+    new_case "$kind-transfer-file"
+    if [ "$kind" = empty ]; then
+        : >"$dir/JWC_TEMP.TXT"
+        said="JWC_TEMP.TXT が空です（図形はありません。変換表は保存します）"
+    else
+        head -c 4000 "$exe" >"$dir/JWC_TEMP.TXT"
+        said="JWC_TEMP.TXT が「hq」で始まりません（読めた図形だけ書き戻します）"
+    fi
+    if start_tool; then
+        check "problem line" "$(ui_text 1109)" "$said"
+        key Return                                   # OK: the tab strip has the focus
+        wait_exit
+        check "output" "$(head -c 2 "$dir/JWC_TEMP.TXT")" hd
+    fi
+    end_case
+done
+
+# A pasted "abc" is stored as 0 and the status line says so; undone with the paste. With the
+# table back as it was, Escape closes at once.
+new_case pasted-abc
+if start_tool; then
+    printf 'abc\t5\r\n' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    clip_pid=$!
+    sleep 0.5
+    click_cell 1 1
+    key ctrl+v
+    check "pasted" "$(cell_text 1 1 | cut -d' ' -f1) $(cell_text 2 1 | cut -d' ' -f1)" "0 5"
+    check "note" "$(ui_text 1107)" "1 個のセルは線色にできない値のため 0 にしました"
+    import -window "$win" "$root/build/window-rule-note.png"
+    key ctrl+z
+    check "undone" "$(cell_text 1 1 | cut -d' ' -f1) $(cell_text 2 1 | cut -d' ' -f1)" "1 2"
+    case $(ui_text 1107) in 選択*) ;; *) fail "the note outlived its undo: $(ui_text 1107)" ;; esac
+    key Escape
+    wait_exit
+    files_untouched "Escape after undo"
+fi
+kill "$clip_pid" 2>/dev/null || true
+end_case
 
 echo "window: $passed passed, $failed failed"
 [ "$failed" = 0 ]

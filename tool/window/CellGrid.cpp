@@ -576,8 +576,9 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Arrows, Page Up/Down, Home and End move the current cell, with Shift the range's end (Ctrl:
-// to the grid's edge); F2 edits the current cell; the menu key opens the context menu; the
-// shortcuts of the grid's commands go to the owner.
+// to the grid's edge); Enter moves down and Shift+Enter up, as in a spreadsheet; F2 edits the
+// current cell; the menu key opens the context menu; the shortcuts of the grid's commands go to
+// the owner.
 bool CellGrid::OnKey(WPARAM key) {
     const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT);
     const int step = ctrl ? GridLast : 1;    // Ctrl+arrow runs to the edge
@@ -591,6 +592,10 @@ bool CellGrid::OnKey(WPARAM key) {
     case VK_NEXT: Select(MoveBy(sel_, 0, VisibleRows(), shift)); return true;
     case VK_HOME: Select(MoveBy(sel_, 1 - col, ctrl ? 1 - row : 0, shift)); return true;
     case VK_END: Select(MoveBy(sel_, GridLast - col, ctrl ? GridLast - row : 0, shift)); return true;
+    case VK_RETURN:
+        if (ctrl) break;                     // Ctrl+Enter: the Fill command below
+        Select(MoveBy(sel_, 0, shift ? -1 : 1, false));
+        return true;
     case VK_F2: BeginEdit(cells_[sel_.anchorRow][sel_.anchorCol]); return true;
     case VK_APPS: ContextMenuAt(-1); return true;
     }
@@ -672,8 +677,10 @@ LRESULT CellGrid::HandleEditKey(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
                 const UnicodeString typed = WindowText(edit_);
                 EndEdit(false);
                 if (onCommand) onCommand(TGridCommand::Fill, typed);
-            } else {
+            } else {                         // committed, and on to the next row (Shift: above)
+                const bool up = KeyDown(VK_SHIFT);
                 EndEdit(true);
+                Select(MoveBy(sel_, 0, up ? -1 : 1, false));
             }
             return 0;
         case VK_ESCAPE: EndEdit(false); return 0;

@@ -43,6 +43,7 @@ enum : int {
     IdLabelL2 = 1106,
     IdLabelM = 1107,
     IdCellInfo = 1108,
+    IdProblem = 1109,                        // the start-up problems, beside the status line
     IdCheck1 = 1111,                         // ... IdCheck1 + 4
 };
 
@@ -143,6 +144,22 @@ HICON LoadIconSized(int size) {
                                          IMAGE_ICON, size, size, 0));
 }
 
+// A Yes/No message box takes no Escape; while the close question is up, Escape answers "いいえ".
+// The box's own modal loop hands every message to this filter first.
+HHOOK g_escapeMeansNo = nullptr;
+
+LRESULT CALLBACK EscapeMeansNo(int code, WPARAM wp, LPARAM lp) {
+    const MSG* m = reinterpret_cast<const MSG*>(lp);
+    if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) {
+        HWND box = GetAncestor(m->hwnd, GA_ROOT);
+        if (HWND no = box ? GetDlgItem(box, IDNO) : nullptr) {
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(no));
+            return 1;
+        }
+    }
+    return CallNextHookEx(g_escapeMeansNo, code, wp, lp);
+}
+
 // A window's top-left corner that lies on no monitor (a monitor since removed, or the settings
 // of another screen) moves into the nearest monitor's work area, the whole window if it fits.
 POINT OnSomeMonitor(POINT p, int width, int height) {
@@ -166,6 +183,7 @@ Form1Window::~Form1Window() {
     if (iconSmall_) DestroyIcon(iconSmall_);
     if (panelBrush_) DeleteObject(panelBrush_);
     if (memoBrush_) DeleteObject(memoBrush_);
+    if (warningIcon_) DestroyIcon(warningIcon_);
 }
 
 bool Form1Window::Create() {
@@ -226,6 +244,8 @@ void Form1Window::CreateControls() {
     cellInfo_.Create(hwnd_, IdCellInfo, u"", none, SS_LEFT | SS_ENDELLIPSIS);
     for (int i = 0; i < 5; ++i) checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption, none);
     labelM_.Create(hwnd_, IdLabelM, u"", none, SS_CENTER);
+    problem_.Create(hwnd_, IdProblem, u"", none, SS_OWNERDRAW | SS_NOTIFY);   // NOTIFY: for the tip
+    ShowWindow(problem_.hwnd, SW_HIDE);
 
     button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", none, true);
     button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", none, false);
@@ -296,6 +316,98 @@ void Form1Window::Layout() {
     // The labels fit their whole caption, whatever the font's widths.
     for (const win::Label* l : {&label1_, &labelL1_, &labelL2_}) l->FitToText();
     tab_.SetItemSize(Scale(kTabItemWidth), Scale(kTabItemHeight));
+    // The status line was placed whole; the problem line takes its part of it.
+    GetWindowRect(labelM_.hwnd, &statusRoom_);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&statusRoom_), 2);
+    LayoutStatus();
+}
+
+int Form1Window::TextWidth(const UnicodeString& text) const {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    return size.cx;
+}
+
+// The problem line is as wide as the mark, the text and their gaps need, as long as the live
+// count keeps the room its own text needs beside it; yet it has at least half the line.
+void Form1Window::LayoutStatus() {
+    const RECT& room = statusRoom_;
+    const int full = room.right - room.left, height = room.bottom - room.top;
+    const UnicodeString text = win::WindowText(problem_.hwnd);
+    int width = 0;
+    if (!text.empty()) {
+        const int need = TextWidth(text) + height + Scale(12);
+        const int countNeed = TextWidth(win::WindowText(labelM_.hwnd)) + Scale(16);
+        width = std::min(need, std::max(full - countNeed, full / 2));
+    }
+    MoveWindow(problem_.hwnd, room.left, room.top, width, height, TRUE);
+    ShowWindow(problem_.hwnd, width > 0 ? SW_SHOWNA : SW_HIDE);
+    MoveWindow(labelM_.hwnd, room.left + width, room.top, full - width, height, TRUE);
+}
+
+void Form1Window::SetStatus(const UnicodeString& text) {
+    labelM_.SetText(text);
+    if (GetWindowTextLengthW(problem_.hwnd) > 0) {   // the count's room follows its text
+        LayoutStatus();
+        UpdateWindow(problem_.hwnd);
+    }
+    UpdateWindow(labelM_.hwnd);              // at once: the close sequence keeps the thread busy
+}
+
+void Form1Window::SetProblem(const UnicodeString& text) {
+    problem_.SetText(text);
+    LayoutStatus();
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(problem_.hwnd);
+    ti.lpszText = const_cast<wchar_t*>(W(text));   // the tool keeps a copy
+    if (problemTip_) {
+        SendMessageW(problemTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+        return;
+    }
+    if (text.empty()) return;
+    problemTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!problemTip_) return;
+    SendMessageW(problemTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(problemTip_, TTM_SETMAXTIPWIDTH, 0, Scale(600));
+}
+
+// The problem line: the system's warning mark and the text in the colours of a tip, which
+// high-contrast schemes set too, so it stands apart from the window's own background.
+void Form1Window::DrawProblem(const DRAWITEMSTRUCT& d) {
+    const RECT& r = d.rcItem;
+    const int size = std::max(1, std::min<int>(Scale(16), r.bottom - r.top));
+    if (!warningIcon_ || warningSize_ != size) {
+        if (warningIcon_) DestroyIcon(warningIcon_);
+        warningIcon_ = nullptr;
+        warningSize_ = size;
+        // The system's own warning icon (OIC_WARNING, which needs OEMRESOURCE before
+        // <windows.h>), in the picture nearest to size; not shared, as its size is our own.
+        constexpr WORD kSystemWarningIcon = 32515;
+        warningIcon_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kSystemWarningIcon),
+                                                     IMAGE_ICON, size, size, 0));
+    }
+    FillRect(d.hDC, &r, GetSysColorBrush(COLOR_INFOBK));
+    const int gap = Scale(3);
+    if (warningIcon_)
+        DrawIconEx(d.hDC, r.left + gap, (r.top + r.bottom - size) / 2, warningIcon_, size, size, 0,
+                   nullptr, DI_NORMAL);
+    const UnicodeString text = win::WindowText(d.hwndItem);
+    RECT t{r.left + size + 2 * gap, r.top, r.right - gap, r.bottom};
+    HGDIOBJ old = SelectObject(d.hDC, font_);
+    SetBkMode(d.hDC, TRANSPARENT);
+    SetTextColor(d.hDC, GetSysColor(COLOR_INFOTEXT));
+    DrawTextW(d.hDC, W(text), static_cast<int>(text.size()), &t,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(d.hDC, old);
 }
 
 // The client area gets exactly the scaled base size: the frame the system really draws is
@@ -361,6 +473,15 @@ void Form1Window::SetGridLabels(const UnicodeString& layerCaption,
 
 bool Form1Window::ConfirmClear(const UnicodeString& message) {
     return MessageBoxW(hwnd_, W(message), L"確認", MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+// "いいえ" is the default button and Escape's answer: only a deliberate "はい" loses the changes.
+bool Form1Window::ConfirmDiscard(const UnicodeString& question) {
+    g_escapeMeansNo = SetWindowsHookExW(WH_MSGFILTER, EscapeMeansNo, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxW(hwnd_, W(question), L"確認", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    if (g_escapeMeansNo) UnhookWindowsHookEx(g_escapeMeansNo);
+    g_escapeMeansNo = nullptr;
+    return answer == IDYES;
 }
 
 bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
@@ -453,12 +574,11 @@ bool Form1Window::PreTranslate(MSG& msg) {
             if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) break;
             MoveFocus(GetKeyState(VK_SHIFT) < 0);
             return true;
-        case VK_RETURN:                      // the focused button, else the default button OK
-            if (editingCell) return false;   // the cell's edit box commits
-            // Ctrl+Enter in the grid fills its range.
-            if (grid_.OwnsFocus() && GetKeyState(VK_CONTROL) < 0) return false;
+        case VK_RETURN:                      // the focused button, else OK where Enter means OK
+            // The grid's own: commit and move down (Shift: up), Ctrl+Enter fills the range.
+            if (grid_.OwnsFocus()) return false;
             if (int id = ButtonId(focus)) OnCommand(id, BN_CLICKED);
-            else OnCommand(IdButton1, BN_CLICKED);
+            else if (EnterMeansOk(focus)) OnCommand(IdButton1, BN_CLICKED);
             return true;
         case VK_ESCAPE:                      // the cancel button, unless a cell is being edited
             if (editingCell) return false;
@@ -491,6 +611,16 @@ void Form1Window::MoveFocus(bool backwards) {
     }
 }
 
+// The tab strip, the comment box and the check boxes, where a dialog's Enter would press OK;
+// nowhere else (the grid takes Enter itself, the memo only shows text).
+bool Form1Window::EnterMeansOk(HWND focus) const {
+    if (!focus) return false;
+    if (focus == tab_.hwnd || focus == edit1_.hwnd) return true;
+    for (const win::CheckBox& c : checks_)
+        if (focus == c.hwnd) return true;
+    return false;
+}
+
 int Form1Window::ButtonId(HWND hwnd) const {
     if (!hwnd) return 0;
     if (hwnd == button1_.hwnd) return IdButton1;
@@ -521,7 +651,7 @@ void Form1Window::OnCommand(int id, int code) {
         form_.OptionClicked();
         break;
     case IdButton1: grid_.EndEdit(true); form_.Button1Click(); break;
-    case IdButton2: grid_.EndEdit(false); form_.Button2Click(); break;
+    case IdButton2: grid_.EndEdit(true); form_.Button2Click(); break;   // the question counts it
     case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;
     case IdButton4: grid_.EndEdit(true); form_.Button4Click(); break;
     case IdButton5: grid_.EndEdit(true); preview_.Open(hwnd_, font_); break;
@@ -579,6 +709,12 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_DRAWITEM:
+        if (wp == IdProblem) {
+            DrawProblem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            return TRUE;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return reinterpret_cast<LRESULT>(
@@ -594,8 +730,10 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_CLOSE:                           // close box, Alt+F4, OK and Cancel all come here
         if (!closed_) {
+            // A value being typed is part of what would be lost; "いいえ" keeps it.
+            grid_.EndEdit(true);
+            if (!form_.FormCloseQuery()) return 0;
             closed_ = true;
-            grid_.EndEdit(false);
             preview_.Close();                // its place goes into the settings
             form_.FormClose();
         }

@@ -29,7 +29,8 @@ public:
     int  Left() override;
     int  Top() override;
     void MoveTo(int left, int top) override;
-    void SetStatus(const UnicodeString& text) override { labelM_.SetTextNow(text); }
+    void SetStatus(const UnicodeString& text) override;
+    void SetProblem(const UnicodeString& text) override;
     bool Option(int n) override;
     void SetOption(int n, bool on) override;
     int  TabIndex() override { return tab_.Selected(); }
@@ -48,6 +49,7 @@ public:
     void SetLayerInfo(const TLayerInfo& info) override;
     void SetCellInfo(const UnicodeString& text) override;
     bool ConfirmClear(const UnicodeString& message) override;
+    bool ConfirmDiscard(const UnicodeString& question) override;
     bool ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
                        UnicodeString& chosen) override;
     void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
@@ -63,6 +65,11 @@ private:
     // after a DPI change (its top-left is kept), else it stays where it is.
     void ApplyDpi(int dpi, const RECT* suggested);
     void Layout();
+    // The status line's room, shared by the problem line (left, as wide as its text needs)
+    // and the live count (the rest); the count has it all when there is no problem.
+    void LayoutStatus();
+    void DrawProblem(const DRAWITEMSTRUCT& d);
+    int TextWidth(const UnicodeString& text) const;   // in the window's font
     void SetClientSize(int left, int top);
     int Scale(int v) const { return MulDiv(v, dpi_, 96); }
     RECT Scale(const RECT& r) const {
@@ -77,6 +84,7 @@ private:
     HBRUSH OnCtlColor(HDC dc, HWND control);
     void Paint();
     void MoveFocus(bool backwards);
+    bool EnterMeansOk(HWND focus) const;     // Enter presses OK where this has the focus
     void MakeDefault(HWND button);
     int ButtonId(HWND hwnd) const;           // 0 when hwnd is none of the four buttons
 
@@ -92,11 +100,15 @@ private:
     HBRUSH panelBrush_ = nullptr;
     HBRUSH memoBrush_ = nullptr;
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
+    RECT statusRoom_{};                      // where Layout put the status line
+    HICON warningIcon_ = nullptr;            // the problem line's mark, at warningSize_ pixels
+    HWND problemTip_ = nullptr;              // the whole problem text, should the line cut it
+    int warningSize_ = 0;
     bool closed_ = false;
 
     win::Button button1_, button2_, button3_, button4_, button5_;
     win::TabControl tab_;
-    win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_;
+    win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_, problem_;
     win::Edit edit1_;
     win::CellGrid grid_;
     win::Memo memo1_;
