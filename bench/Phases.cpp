@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Console.h"
-#include "MyFunc.h"
-#include "Unit1.h"
+#include "tool/console/Console.h"
+#include "helpers/MyFunc.h"
+#include "tool/Unit1.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
-#include "Console.h"
-#include "PreviewPainter.h"
-#include "Unit1.h"
+#include "bench/BenchClock.h"
+#include "tool/console/Console.h"
+#include "tool/window/PreviewPainter.h"
+#include "tool/Unit1.h"
 
 using bench::Median;
 using bench::Now;

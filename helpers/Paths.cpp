@@ -1,8 +1,8 @@
 // Path routines with the rules of Windows on every platform: backslash and slash both separate,
 // a colon ends a drive name, 260 characters at most, and no control character, '"', '<', '>' or '|'.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
-#include "Platform.h"
+#include "helpers/Platform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "TestUtil.h"
-#include "Unit1.h"
+#include "tests/TestUtil.h"
+#include "tool/Unit1.h"
 
 #ifdef _WIN32
 #include <windows.h>

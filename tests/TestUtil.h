@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 namespace testutil {
 

@@ -1,9 +1,9 @@
 // The flow of one run: start-up, OK, Cancel and the close sequence.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 #include <algorithm>
 
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the transfer file anew for the host.
 #include <new>
 
-#include "Platform.h"
-#include "Recolour.h"
-#include "Unit1.h"
+#include "helpers/Platform.h"
+#include "tool/rules/Recolour.h"
+#include "tool/Unit1.h"
 
 namespace {
 

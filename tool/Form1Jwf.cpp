@@ -1,8 +1,8 @@
 // Import of the layer colours of a host environment file (.jwf) into the shown grid.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
-#include "Platform.h"
-#include "TextFile.h"
+#include "helpers/Platform.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

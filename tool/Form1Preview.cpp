@@ -2,7 +2,7 @@
 // palette of the shown table and options.
 #include <new>
 
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 const TDisplayList* TForm1::PreviewList() {
     if (!previewList_ && JG && TempState == TTempState::Read) {

@@ -1,6 +1,6 @@
 // What the window tells about the selection: layer names and states, where the selected
 // entities lie, the focused cell's line and the live count of what OK would recolour.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 namespace {
 

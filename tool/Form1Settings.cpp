@@ -1,11 +1,11 @@
 // The settings file beside the program: window position, import folder, options, current
 // table and the twenty tables; 5149 lines of UTF-8 with a byte-order mark, CR LF.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 #include <algorithm>
 
-#include "Platform.h"
-#include "TextFile.h"
+#include "helpers/Platform.h"
+#include "helpers/TextFile.h"
 
 namespace {
 
@@ -50,8 +50,6 @@ UnicodeString PreviewPlaceLine(const TForm1::TPlace& p) {
 }
 
 }  // namespace
-
-int ColourRule(int v) { return (v >= 0 && v <= 9) || (v >= 101 && v <= 356) ? v : 0; }
 
 UnicodeString OneLineComment(const UnicodeString& s) {
     UnicodeString out;

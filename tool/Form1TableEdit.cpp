@@ -1,6 +1,6 @@
 // Editing the shown table like a spreadsheet: typed cells, copy, cut, paste, Delete, fill, and
 // the per-table undo history. Every change of the shown grid passes through ShowChange.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 #include <utility>
 

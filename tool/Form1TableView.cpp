@@ -1,5 +1,5 @@
 // Moving a table between memory and the shown grid, tab switching and the Clear button.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "GridEdit.h"
-#include "MyFunc.h"
+#include "tool/grid/GridEdit.h"
+#include "helpers/MyFunc.h"
 
 // Whether a layer can hold selected entities, by the states the host handed over.
 enum class TLayerUse : std::uint8_t {

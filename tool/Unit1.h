@@ -8,11 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "Form1View.h"
-#include "JwwGaibu.h"
-#include "MyFunc.h"
-#include "Preview.h"
-#include "SelectionCounts.h"
+#include "tool/Form1View.h"
+#include "transfer/JwwGaibu.h"
+#include "helpers/MyFunc.h"
+#include "tool/preview/Preview.h"
+#include "tool/rules/Recolour.h"
+#include "tool/rules/SelectionCounts.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
 // (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
@@ -20,9 +21,6 @@ struct TLayerTable {
     UnicodeString Comment;
     int lay[16][16]{};
 };
-
-// Colour-value rule: v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else becomes 0.
-int ColourRule(int v);
 
 // A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
 UnicodeString OneLineComment(const UnicodeString& s);

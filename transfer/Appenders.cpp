@@ -1,6 +1,6 @@
 // Appenders: attribute setters and the A_ operations that add entities to the store by program,
 // with their own tests against degenerate geometry and their own replacement values.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,13 @@
 // The keyword rules of the transfer-file reader: what each line does to the store, row by row,
 // from the tokens of the line (ReadTokens.h). Lines are split in Reader.cpp; the rules see
 // every line once, in file order.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "ReadTokens.h"
+#include "transfer/ReadTokens.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Pure-ASCII lines of 8-bit files are split straight from the file's bytes (char), every other
 // line after decoding (char16_t). Tokens are views into the line; only the texts an entity
 // keeps are copied.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <bit>
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "ReadTokens.h"
-#include "TextFile.h"
+#include "transfer/ReadTokens.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The drawing store's life cycle: defaults, release, and the steps every entity filler shares.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 TJGdata::TJGdata() {
     // RGB is zero from its member initialiser; DataInit leaves that table alone.

@@ -1,7 +1,7 @@
 // The command writer: every S_ operation appends one host command line (a few for polylines
 // and dimensions) to the output buffer. Attribute lines the host already has in force are left
 // out; degenerate entities are not written at all.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Number, flag, case, text and comma rules of the common helpers, and the UTF-8 edges.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <regex>
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 using testutil::U;
 using testutil::U8;

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 namespace {
 

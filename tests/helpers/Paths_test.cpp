@@ -1,13 +1,13 @@
 // Path rules (Windows rules on every platform) and the file-system tests on real temporary files.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "Platform.h"
-#include "TestUtil.h"
+#include "helpers/Platform.h"
+#include "tests/TestUtil.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Text files: encodings by byte-order mark, code page 932, line ends, lenient decoding, and the
 // atomic replacement of a file with its fault seam.
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <set>
 
-#include "Platform.h"
-#include "TestUtil.h"
+#include "helpers/Platform.h"
+#include "tests/TestUtil.h"
 
 using testutil::TempDir;
 using testutil::U;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakeView.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
-#include "FakeView.h"
-#include "TextFile.h"
+#include "tests/FakeView.h"
+#include "helpers/TextFile.h"
 
 using testutil::ReadBytes;
 using testutil::U;

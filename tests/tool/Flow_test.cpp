@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "FakeView.h"
-#include "TextFile.h"
+#include "tests/FakeView.h"
+#include "helpers/TextFile.h"
 
 using testutil::ReadBytes;
 using testutil::U;

@@ -1,7 +1,7 @@
 // Import of layer colours from a host environment file (.jwf) into the shown grid.
 #include <gtest/gtest.h>
 
-#include "FakeView.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

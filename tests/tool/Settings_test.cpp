@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "FakeView.h"
-#include "TextFile.h"
+#include "tests/FakeView.h"
+#include "helpers/TextFile.h"
 
 using testutil::ReadBytes;
 using testutil::U;

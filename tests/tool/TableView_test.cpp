@@ -1,7 +1,7 @@
 // The grid as a view of one table: storing, showing, tab switching and Clear.
 #include <gtest/gtest.h>
 
-#include "FakeView.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

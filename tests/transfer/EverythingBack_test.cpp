@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "JwwGaibu.h"
-#include "TestUtil.h"
+#include "transfer/JwwGaibu.h"
+#include "tests/TestUtil.h"
 
 using testutil::U;
 using testutil::U8;

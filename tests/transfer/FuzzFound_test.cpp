@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "JwwGaibu.h"
-#include "MyFunc.h"
-#include "TestUtil.h"
+#include "transfer/JwwGaibu.h"
+#include "helpers/MyFunc.h"
+#include "tests/TestUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The transfer-file reader: tokeniser, dispatch rows, attributes, curves, dimensions, points,
 // solids, encodings and hostile input.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 using testutil::U;
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "JwwGaibu.h"
-#include "TestUtil.h"
+#include "transfer/JwwGaibu.h"
+#include "tests/TestUtil.h"
 
 using testutil::U;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "JwwGaibu.h"
-#include "TestUtil.h"
-#include "TextFile.h"
+#include "transfer/JwwGaibu.h"
+#include "tests/TestUtil.h"
+#include "helpers/TextFile.h"
 
 using testutil::U;
 

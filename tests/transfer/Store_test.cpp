@@ -1,9 +1,9 @@
 // The drawing store: defaults of a fresh store, the growth rule, the order index, attributes.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 using testutil::U;
 

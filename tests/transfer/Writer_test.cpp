@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "JwwGaibu.h"
-#include "TestUtil.h"
-#include "TextFile.h"
+#include "transfer/JwwGaibu.h"
+#include "tests/TestUtil.h"
+#include "helpers/TextFile.h"
 
 using testutil::U;
 

@@ -1,7 +1,7 @@
 // The console front end: the same handlers as the window, in the same order, with OK pressed
 // at once. Arguments choose the folder, the table and the options; the settings file is read
 // but never rewritten.
-#include "Console.h"
+#include "tool/console/Console.h"
 
 #include <array>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform.h"
-#include "Svg.h"
-#include "Unit1.h"
+#include "helpers/Platform.h"
+#include "tool/preview/Svg.h"
+#include "tool/Unit1.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "MyFunc.h"
-#include "Unit1.h"
+#include "helpers/MyFunc.h"
+#include "tool/Unit1.h"
 
 // t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]
 //      [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary] [--verbose]

@@ -1,11 +1,11 @@
 // Spreadsheet editing of the grid as plain functions: selections, clipboard text, pasting, the
 // undo history and the grid's keys.
-#include "GridEdit.h"
+#include "tool/grid/GridEdit.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Unit1.h"
+#include "tool/rules/Recolour.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 // Grid coordinates are the view's: body columns (layers) and rows (layer groups) 1-16, the
 // header row and column 0.

@@ -1,6 +1,6 @@
 // The preview's display list: building it from the store, its palettes, arc flattening, line
 // patterns and the culling a painter does before it draws.
-#include "Preview.h"
+#include "tool/preview/Preview.h"
 
 #include <algorithm>
 #include <atomic>

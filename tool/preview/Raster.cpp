@@ -1,7 +1,7 @@
 // Lines are stepped along their longer axis with the other axis in 32.32 fixed point, so the
 // pixel at step k is a closed formula of k: a band finds its first and last step by division
 // instead of walking the line from its start, and draws exactly the pixels a whole drawing does.
-#include "Raster.h"
+#include "tool/preview/Raster.h"
 
 #include <algorithm>
 #include <cmath>

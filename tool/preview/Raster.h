@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "Preview.h"
+#include "tool/preview/Preview.h"
 
 // A line pattern in pixel steps: on[i] is 1 where step i shows, left[i] the steps from i to the
 // end of its dash or gap.

@@ -1,13 +1,13 @@
 // The SVG writer: one function per element, the element in its comment.
-#include "Svg.h"
+#include "tool/preview/Svg.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 
-#include "TextFile.h"
-#include "Utf8.h"
+#include "helpers/TextFile.h"
+#include "helpers/Utf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "Preview.h"
+#include "tool/preview/Preview.h"
 
 struct TSvgOptions {
     int sizePx = 1600;         // the picture's nominal size along its longer side, in pixels

@@ -2,6 +2,10 @@
 // window's counts and the preview all ask these functions, so they cannot disagree.
 #pragma once
 
+// Colour-value rule: a table value v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else
+// becomes 0. Applied where a value enters a table: an edit, a paste, the settings file read.
+constexpr int ColourRule(int v) { return (v >= 0 && v <= 9) || (v >= 101 && v <= 356) ? v : 0; }
+
 // v is the table's value for the entity's layer (0 = keep, 1-9 and 101-356 colours).
 
 // Row lgrp, column lay of a table's values; 0 (keep) for anything outside the table.

@@ -1,10 +1,10 @@
 // Counting the selection by kind, layer, colour and text type, and asking the conversion's rule
 // how many of those entities a table would change.
-#include "SelectionCounts.h"
+#include "tool/rules/SelectionCounts.h"
 
 #include <algorithm>
 
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Recolour.h"
+#include "tool/rules/Recolour.h"
 
 class TJGdata;
 

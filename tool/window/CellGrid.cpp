@@ -1,7 +1,7 @@
 // The grid control: cells painted into a back buffer, keyboard and mouse navigation and range
 // selection, the keys of the grid's commands, and an in-place edit box that opens on typing, F2
 // or a double click and closes on Enter or Escape.
-#include "CellGrid.h"
+#include "tool/window/CellGrid.h"
 
 #include <commctrl.h>
 #include <imm.h>
@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "Controls.h"
-#include "JwwGaibu.h"
-#include "Unit1.h"
+#include "tool/window/Controls.h"
+#include "transfer/JwwGaibu.h"
+#include "tool/Unit1.h"
 
 namespace win {
 

@@ -1,7 +1,7 @@
 // The main window: layout of the controls from 96-DPI pixels scaled to the window's DPI,
 // colours and fonts, the view operations, the grid's commands with the clipboard and its context
 // menu, and the forwarding of clicks, tab changes and closing to TForm1.
-#include "Form1Window.h"
+#include "tool/window/Form1Window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Clipboard.h"
-#include "Dpi.h"
+#include "tool/window/Clipboard.h"
+#include "tool/window/Dpi.h"
 
 using win::Box;
 using win::W;

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "Controls.h"
-#include "Dpi.h"
-#include "PreviewPainter.h"
-#include "Unit1.h"
+#include "tool/window/Controls.h"
+#include "tool/window/Dpi.h"
+#include "tool/window/PreviewPainter.h"
+#include "tool/Unit1.h"
 
 class PreviewWindow {
 public:

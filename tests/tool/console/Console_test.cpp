@@ -11,9 +11,9 @@
 #include <unistd.h>
 #endif
 
-#include "Console.h"
-#include "FakeView.h"
-#include "TextFile.h"
+#include "tool/console/Console.h"
+#include "tests/FakeView.h"
+#include "helpers/TextFile.h"
 
 using testutil::ReadBytes;
 using testutil::U;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FakeView.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "FakeView.h"
-#include "Preview.h"
+#include "tests/FakeView.h"
+#include "tool/preview/Preview.h"
 
 using testutil::U;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Raster.h"
+#include "tool/preview/Raster.h"
 
 namespace {
 

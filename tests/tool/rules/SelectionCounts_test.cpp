@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "Console.h"
-#include "FakeView.h"
-#include "SelectionCounts.h"
+#include "tool/console/Console.h"
+#include "tests/FakeView.h"
+#include "tool/rules/SelectionCounts.h"
 
 using testutil::ReadBytes;
 using testutil::U;
