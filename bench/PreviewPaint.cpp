@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         view.form = &form;
         form.CountSelection = false;
         form.FormShow();
-        if (form.TempState != TTempState::Read) {
+        if (form.Outcome.TempState != TTempState::Read) {
             std::fputs("t846previewpaint: JWC_TEMP.TXT missing or unreadable\n", stderr);
             return 1;
         }

@@ -56,7 +56,7 @@ void TForm1::FormShow() {
     ExeDir = FolderOf(programPath_);
     DatFile = ChangeExt(programPath_, u".dat");
     double t = TTimings::Now();
-    DatUnreadable = !OpenDatFile();
+    Outcome.DatUnreadable = !OpenDatFile();
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     view.SetStatus(UnicodeString());
@@ -64,13 +64,9 @@ void TForm1::FormShow() {
 
     t = TTimings::Now();
     JG = std::make_unique<TJGdata>();
-    if (JG->OpenTempFile(TempFile()))
-        TempState = TTempState::Read;
-    else if (FileExistsS(TempFile()))
-        TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
-    else
-        TempState = TTempState::Missing;
-    if (TempState == TTempState::Read) TempContent = LookAtTempFile(TempFile());
+    // Unreadable: OK must leave it as the host wrote it.
+    Outcome.TempState = JG->ReadTempFile(TempFile());
+    if (Outcome.TempState == TTempState::Read) Outcome.TempContent = LookAtTempFile(TempFile());
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
 
@@ -104,15 +100,15 @@ void TForm1::FormShow() {
 std::vector<UnicodeString> TForm1::StartupProblems() const {
     std::vector<UnicodeString> problems;
     const bool saves = SavesTablesOnOK();
-    if (TempState == TTempState::Missing)
+    if (Outcome.TempState == TTempState::Missing)
         problems.push_back(saves ? Form1Text::TempMissing : Form1Text::TempMissingNoSave);
-    if (TempState == TTempState::Unreadable)
+    if (Outcome.TempState == TTempState::Unreadable)
         problems.push_back(saves ? Form1Text::TempUnreadable : Form1Text::TempUnreadableNoSave);
-    if (TempState == TTempState::Read && TempContent == TTempContent::Empty)
+    if (Outcome.TempState == TTempState::Read && Outcome.TempContent == TTempContent::Empty)
         problems.push_back(Form1Text::TempEmpty);
-    if (TempState == TTempState::Read && TempContent == TTempContent::Foreign)
+    if (Outcome.TempState == TTempState::Read && Outcome.TempContent == TTempContent::Foreign)
         problems.push_back(Form1Text::TempForeign);
-    if (DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
+    if (Outcome.DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
     return problems;
 }
 
@@ -162,14 +158,14 @@ void TForm1::FormClose() {
     if (closed_) return;   // the close event arrives once per run, however it is raised
     closed_ = true;
     if (OKflag) {
-        TempWritten = RunGaibuProc();
+        Outcome.TempWritten = RunGaibuProc();
         Fmx = view.Left();
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
         // the defaults shown instead must not replace it.
-        if (SavesTablesOnOK()) DatWritten = SaveDatFile();
+        if (SavesTablesOnOK()) Outcome.DatWritten = SaveDatFile();
         // No progress text may stand beside a box that says the work failed.
-        if (!TempWriteError.empty() || !DatWriteError.empty()) view.SetStatus(UnicodeString());
+        if (!Outcome.TempWriteError.empty() || !Outcome.DatWriteError.empty()) view.SetStatus(UnicodeString());
         ReportWriteFailures();
     }
     previewList_.reset();
@@ -185,7 +181,7 @@ void TForm1::ReportWriteFailures() {
         if (!text.empty()) text += u"\r\n\r\n";
         text += what + (u"\r\n" + path) + u"\r\n" + why;
     };
-    add(Form1Text::TempNotWritten, TempFile(), TempWriteError);
-    add(Form1Text::DatNotWritten, DatFile, DatWriteError);
+    add(Form1Text::TempNotWritten, TempFile(), Outcome.TempWriteError);
+    add(Form1Text::DatNotWritten, DatFile, Outcome.DatWriteError);
     if (!text.empty()) view.ShowError(text);
 }

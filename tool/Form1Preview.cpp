@@ -5,7 +5,7 @@
 #include "tool/Unit1.h"
 
 const TDisplayList* TForm1::PreviewList() {
-    if (!previewList_ && JG && TempState == TTempState::Read) {
+    if (!previewList_ && JG && Outcome.TempState == TTempState::Read) {
         try {
             previewList_ = std::make_unique<TDisplayList>(TDisplayList::Build(*JG));
         } catch (const std::bad_alloc&) {

@@ -6,11 +6,6 @@ namespace {
 
 const char16_t* const HexDigit = u"0123456789ABCDEF";
 
-// Kind names of the cell line, in the order of TCountKind.
-const char16_t* const KindName[CountKinds] = {
-    u"線", u"円", u"円弧", u"点", u"記号", u"文字", u"寸法", u"ソリッド",
-};
-
 // A state as the host writes it: tens digit 1 editable, 0 not, 2/3/6/7 protected; units digit
 // 1 shown, 0 hidden. A value outside these counts as editable and shown.
 TLayerUse UseOf(int state) {
@@ -106,7 +101,7 @@ TLayerInfo TForm1::LayerInfo() const {
         else
             info.use[i] = jg.LayStatRead[i] ? UseOf(jg.LayStat[i]) : TLayerUse::Unknown;
     }
-    if (TempState == TTempState::Read) info.writeLayer = (jg.CurLGrp & 15) * 16 + (jg.CurLay & 15);
+    if (Outcome.TempState == TTempState::Read) info.writeLayer = (jg.CurLGrp & 15) * 16 + (jg.CurLay & 15);
     return info;
 }
 
@@ -131,7 +126,7 @@ UnicodeString TForm1::CellInfoText(int group, int layer) {
         for (int k = 0; k < CountKinds; ++k) {
             if (byKind[k] == 0) continue;
             if (!kinds.empty()) kinds += u"・";
-            kinds += UnicodeString(KindName[k]) + u" " + Grouped(byKind[k]);
+            kinds += UnicodeString(CountKindRow(static_cast<TCountKind>(k)).name) + u" " + Grouped(byKind[k]);
         }
     }
     if (kinds.empty()) {

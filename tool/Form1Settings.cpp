@@ -113,6 +113,6 @@ bool TForm1::SaveDatFile() {
     for (const UnicodeString& line : DatExtraLines) AppendLine(body, line);
     // Replaced through a temporary file: a failed write keeps the previous settings whole.
     const bool saved = SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);
-    DatWriteError = saved ? UnicodeString() : Platform::ErrorText(Platform::LastFileError());
+    Outcome.DatWriteError = saved ? UnicodeString() : Platform::ErrorText(Platform::LastFileError());
     return saved;
 }

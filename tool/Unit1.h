@@ -25,18 +25,26 @@ struct TLayerTable {
 // A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
 UnicodeString OneLineComment(const UnicodeString& s);
 
-// How the transfer file fared at start-up.
-enum class TTempState {
-    Missing,      // no JWC_TEMP.TXT: the store is empty, OK saves the tables and writes no file
-    Read,         // read in full
-    Unreadable,   // exists but could not be read: OK leaves it untouched
-};
-
 // What a transfer file that was read holds: the host's files begin with "hq".
 enum class TTempContent {
     Host,         // begins with "hq"
     Empty,        // nothing but a byte-order mark, blanks and line ends
     Foreign,      // something else: only what the reader recognised comes back on OK
+};
+
+// The outcome of one run: how the files fared and what the conversion changed. TempState is
+// Missing (no JWC_TEMP.TXT: the store is empty, OK saves the tables and writes no file), Read,
+// or Unreadable (it exists but could not be read: OK leaves it untouched).
+struct TRunOutcome {
+    TTempState TempState = TTempState::Missing;
+    TTempContent TempContent = TTempContent::Host;   // when TempState is Read
+    bool DatUnreadable = false;             // the settings file exists but could not be read
+    bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
+    bool DatWritten = false;                // the close sequence wrote the settings file
+    // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
+    // was written or not tried (an unreadable file is left alone, not written over).
+    UnicodeString TempWriteError, DatWriteError;
+    TKindCounts Recoloured;                 // entities whose colour changed, by kind
 };
 
 class TForm1 {
@@ -68,17 +76,9 @@ public:
     UnicodeString JwfFileName;              // the dialog's current file name
     UnicodeString JwfInitialDir;            // the dialog's initial folder (line 3 of the settings)
 
-    // --- outcome of the run, for the console front end and tests ---
-    TTempState TempState = TTempState::Missing;
-    TTempContent TempContent = TTempContent::Host;   // when TempState is Read
-    bool DatUnreadable = false;             // the settings file exists but could not be read
     bool WriteDatFileOnOK = true;           // the console front end clears it
-    bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
-    bool DatWritten = false;                // the close sequence wrote the settings file
-    // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
-    // was written or not tried (an unreadable file is left alone, not written over).
-    UnicodeString TempWriteError, DatWriteError;
-    int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
+    // How the run went, for the console front end, the window's problem line and tests.
+    TRunOutcome Outcome;
 
     // What the selection holds, counted at start-up when CountSelection is set (the window;
     // the console front end only for its report).
@@ -150,14 +150,13 @@ public:
     std::vector<UnicodeString> StartupProblems() const;
     // True when OK rewrites the settings file: it could be read (or is not there yet), and the
     // front end keeps it.
-    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !DatUnreadable; }
+    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !Outcome.DatUnreadable; }
     // False only when the settings file exists but could not be read (the defaults stay).
     bool OpenDatFile();
     // True when the settings file was replaced; on failure the previous file stays.
     bool SaveDatFile();
     // Converts the colours with table LayN and writes JWC_TEMP.TXT; true when it was written.
     bool RunGaibuProc();
-    void ApplyLayCol(TJwwEntAttr& att);
     void ShowTab(int n);
     void StoreTab(int n);
     void LoadJwfLayCol();                   // fills the grid from MemoT
@@ -189,7 +188,6 @@ private:
 
     void ShowLiveCount();                   // the status line, unless a note stands there
 
-    void ApplyTextRule(TJwwEntText& t);
     int ShownTable();                       // the table of the selected tab, 1-20
     // The one place that writes the shown grid and comment: one side of a step.
     void ShowChange(const TGridChange& change, bool after);

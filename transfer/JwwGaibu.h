@@ -182,6 +182,19 @@ private:
 int ColourDisp(int col);
 bool HasColourDisp(int col);
 
+// How reading the transfer file went.
+enum class TTempState {
+    Missing,      // there is no such file
+    Read,         // read in full
+    Unreadable,   // it exists but could not be read (locked, unreadable, out of memory)
+};
+
+// How writing it went: error is the system's code (Platform::ErrorText) when not written.
+struct TTempWrite {
+    bool written = false;
+    int error = 0;
+};
+
 struct TTextFile;                    // helpers/TextFile.h
 class TAtomicFile;
 
@@ -207,8 +220,9 @@ public:
     void SetTextType(TJwwEntText& t, int no) const;
 
     // --- reader ---
-    // Reads the transfer file at fn. True only when the file existed and was read in full.
-    bool OpenTempFile(const UnicodeString& fn);
+    // Reads the transfer file at fn: Read only when the file existed and was read in full.
+    TTempState ReadTempFile(const UnicodeString& fn);
+    bool OpenTempFile(const UnicodeString& fn) { return ReadTempFile(fn) == TTempState::Read; }
     // Reads transfer-file bytes already in memory (tests, fuzzing); same rules as a file.
     void ReadTempBytes(std::string bytes);
 
@@ -225,6 +239,10 @@ public:
     // Writes the output to fn, replacing it all or nothing: "hq" for an empty output. A streamed
     // output is finished and the buffer emptied; fn must be the name it was begun with.
     bool SaveTempFile(const UnicodeString& fn);
+    // The whole output of a conversion in one call: "hd", then every stored entity but block
+    // references with the curve-keeping re-emission, saved to fn as SaveTempFile does. emitted
+    // runs between the re-emission and the save. Out of memory leaves fn as it was.
+    TTempWrite WriteTempFile(const UnicodeString& fn, const std::function<void()>& emitted = {});
     void S_Comment(const UnicodeString& s);
     void S_Area();
     void S_LGrp(int lgrp);

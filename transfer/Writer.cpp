@@ -7,9 +7,11 @@
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "helpers/Platform.h"
 #include "helpers/TextFile.h"
 
 namespace {
@@ -208,6 +210,26 @@ bool TJGdata::SaveTempFile(const UnicodeString& fn) {
         out.Write(bytes);
     }
     return out.Commit(false);
+}
+
+TTempWrite TJGdata::WriteTempFile(const UnicodeString& fn, const std::function<void()>& emitted) {
+    try {
+        // The output goes into a temporary file as it is produced, instead of growing in memory
+        // to the file's size; the save finishes it and renames it over fn.
+        BeginTempFile(fn);
+        SendMem(u"hd");
+        // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
+        // the host keeps them as one curve.
+        S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+        if (emitted) emitted();
+        if (SaveTempFile(fn)) return {true, 0};
+        return {false, Platform::LastFileError()};
+    } catch (const std::bad_alloc&) {
+        // Out of memory while the output was built: the file is replaced only as a whole, so
+        // the host's file is still as it was and the host changes nothing.
+        StopJwwGaibu();   // the temporary file goes, the host's file stays
+        return {false, Platform::FailureCode(Platform::TFileFailure::OutOfMemory)};
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,7 +93,7 @@ TEST(Convert, ZeroKeepsTheColourAndOtherCellsDoNotApply) {
     EXPECT_EQ(got.line, 3);
     EXPECT_EQ(got.text, 3);
     EXPECT_EQ(got.arbitrary, 10);
-    for (int k = 1; k <= 15; ++k) EXPECT_EQ(h.form.Recoloured[k], 0) << k;
+    for (TEntKind k : AllEntKinds) EXPECT_EQ(h.form.Outcome.Recoloured[k], 0) << k;
 }
 
 TEST(Convert, TextOfATypeKeepsItOnlyForItsOwnColour) {
@@ -143,7 +143,7 @@ TEST(Convert, DimensionPartsTakeTheColourOfTheirOwnLayers) {
     EXPECT_EQ(d.lin.att.Col, 5);
     EXPECT_EQ(d.txt.att.Col, 7);
     EXPECT_EQ(d.txt.cn, 0);          // type 1 has colour 1: the text becomes free size
-    EXPECT_EQ(h.form.Recoloured[7], 1);
+    EXPECT_EQ(h.form.Outcome.Recoloured[KindDim], 1);
 }
 
 TEST(Convert, SxfColourIsWrittenAsItsNumber) {
@@ -171,7 +171,10 @@ TEST(Convert, CountsRecolouredEntitiesByKind) {
     Start(h, AllKinds, 2, 10, u"5");
     for (int n = 1; n <= 5; ++n) h.view.options[n] = true;
     h.form.RunGaibuProc();
-    const int expected[16] = {0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0};
-    for (int k = 1; k <= 15; ++k) EXPECT_EQ(h.form.Recoloured[k], expected[k]) << k;
+    TKindCounts expected;
+    for (TEntKind k : {KindLine, KindCircle, KindArc, KindText, KindPoint, KindMark, KindDim,
+                       KindSolid3, KindSolid4})
+        expected[k] = 1;
+    for (TEntKind k : AllEntKinds) EXPECT_EQ(h.form.Outcome.Recoloured[k], expected[k]) << k;
 }
 

@@ -81,7 +81,7 @@ protected:
 TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) {
     FaultRun good;
     good.Ok({});
-    ASSERT_TRUE(good.form.TempWritten);
+    ASSERT_TRUE(good.form.Outcome.TempWritten);
     const std::string output = ReadBytes(good.Temp());
     const std::string newSettings = ReadBytes(good.Dat());
     ASSERT_EQ(output.rfind("hd\r\n", 0), 0u);
@@ -94,8 +94,8 @@ TEST_F(Faults, EveryFailurePointOfTheTransferFileKeepsTheDrawingAndTheSettings) 
         // -1: every write succeeds, the renames fail.
         r.Ok(after < 0 ? TFileFaults{-1, true} : TFileFaults{after, false});
         ++points;
-        EXPECT_FALSE(r.form.TempWritten);
-        EXPECT_FALSE(r.form.DatWritten);
+        EXPECT_FALSE(r.form.Outcome.TempWritten);
+        EXPECT_FALSE(r.form.Outcome.DatWritten);
         EXPECT_EQ(ReadBytes(r.Temp()), HostTemp) << "the host's file, neither partial nor gone";
         EXPECT_TRUE(ReadBytes(r.Dat()) == r.settings) << "the previous settings file";
         EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}))
@@ -160,10 +160,10 @@ TEST_F(Faults, FolderWhereAFileShouldBe) {
         fs::create_directory(r.Temp());
         WriteBytes(r.Temp() / "inside.txt", "keep");
         r.Ok({});
-        EXPECT_FALSE(r.form.TempWritten);
+        EXPECT_FALSE(r.form.Outcome.TempWritten);
         EXPECT_TRUE(fs::is_directory(r.Temp()));
         EXPECT_EQ(ReadBytes(r.Temp() / "inside.txt"), "keep");
-        EXPECT_TRUE(r.form.DatWritten);
+        EXPECT_TRUE(r.form.Outcome.DatWritten);
         EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     }
     {   // t846.dat is a folder: the defaults apply, the transfer file is written, the folder stays.
@@ -171,8 +171,8 @@ TEST_F(Faults, FolderWhereAFileShouldBe) {
         fs::remove(r.Dat());
         fs::create_directory(r.Dat());
         r.Ok({});
-        EXPECT_TRUE(r.form.TempWritten);
-        EXPECT_FALSE(r.form.DatWritten);
+        EXPECT_TRUE(r.form.Outcome.TempWritten);
+        EXPECT_FALSE(r.form.Outcome.DatWritten);
         EXPECT_TRUE(fs::is_directory(r.Dat()));
         EXPECT_EQ(r.view.errors, (std::vector<UnicodeString>{
                                      FailureText(false, r.form.DatFile, Platform::TFileFailure::IsFolder)}));
@@ -199,8 +199,8 @@ TEST_F(Faults, FileHeldByAnotherHandleAtWritingTime) {
         r.form.Button1Click();
         CloseHandle(h);
         const bool transferHeld = std::string(held) == "JWC_TEMP.TXT";
-        EXPECT_EQ(r.form.TempWritten, !transferHeld);
-        EXPECT_EQ(r.form.DatWritten, transferHeld);
+        EXPECT_EQ(r.form.Outcome.TempWritten, !transferHeld);
+        EXPECT_EQ(r.form.Outcome.DatWritten, transferHeld);
         EXPECT_EQ(ReadBytes(p), before) << "the held file is neither replaced nor partial";
         ASSERT_EQ(r.view.errors.size(), 1u) << "one box says which file was held";
         const UnicodeString lead = FailureHead(transferHeld) + u"\r\n" + r.dir.File(held) + u"\r\n";
@@ -227,11 +227,11 @@ TEST_F(Faults, ReadOnlyFilesAreReplacedWholeOrNotAtAll) {
     r.Ok({});
     for (const auto& p : {r.Temp(), r.Dat()}) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
     const std::string temp = ReadBytes(r.Temp()), dat = ReadBytes(r.Dat());
-    EXPECT_TRUE(r.form.TempWritten ? temp == output : temp == HostTemp);
-    EXPECT_TRUE(r.form.DatWritten ? dat == newSettings : dat == r.settings);
+    EXPECT_TRUE(r.form.Outcome.TempWritten ? temp == output : temp == HostTemp);
+    EXPECT_TRUE(r.form.Outcome.DatWritten ? dat == newSettings : dat == r.settings);
     EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     std::printf("read-only files: transfer file %s, settings file %s\n",
-                r.form.TempWritten ? "replaced" : "kept", r.form.DatWritten ? "replaced" : "kept");
+                r.form.Outcome.TempWritten ? "replaced" : "kept", r.form.Outcome.DatWritten ? "replaced" : "kept");
 }
 
 // A settings file that exists but cannot be read (held by another program, a sync tool, a virus
@@ -253,9 +253,9 @@ TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
         EXPECT_EQ(r.view.problem, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
         r.view.SetCell(1, 1, u"3");
         r.form.Button1Click();
-        EXPECT_FALSE(r.form.DatWritten);
+        EXPECT_FALSE(r.form.Outcome.DatWritten);
         EXPECT_TRUE(dat.Untouched(r.settings)) << "the settings file as it was";
-        EXPECT_EQ(r.form.TempWritten, !transferToo);
+        EXPECT_EQ(r.form.Outcome.TempWritten, !transferToo);
         if (transferToo) {
             EXPECT_TRUE(temp->Untouched(HostTemp));
         } else {
@@ -311,7 +311,7 @@ TEST_F(Faults, ReadOnlyFolderIsNamedInTheBoxAndBothFilesStay) {
         r.Ok({});
         std::string said;
         for (const UnicodeString& e : r.view.errors) said += testutil::U8(e) + '\0';
-        const bool wrote = r.form.TempWritten || r.form.DatWritten;
+        const bool wrote = r.form.Outcome.TempWritten || r.form.Outcome.DatWritten;
         const ssize_t n = ::write(pipeFds[1], said.data(), said.size());
         ::_exit(wrote ? 2 : n == static_cast<ssize_t>(said.size()) ? 0 : 3);
     }

@@ -42,7 +42,7 @@ TEST(Flow, StartUpWithoutSettingsFileShowsTheDefaults) {
     EXPECT_EQ(h.view.groupCaption, U("レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n｜\r\nプ"));
     EXPECT_EQ(h.form.ExeDir + u"t846.exe", h.dir.File("t846.exe"));
     EXPECT_EQ(h.form.DatFile, h.dir.File("t846.dat"));
-    EXPECT_EQ(h.form.TempState, TTempState::Missing);
+    EXPECT_EQ(h.form.Outcome.TempState, TTempState::Missing);
     ASSERT_NE(h.form.JG, nullptr);
 }
 
@@ -124,9 +124,9 @@ TEST(Flow, OkWithoutTransferFileSavesTheTablesAndCreatesNoFile) {
     h.form.FormShow();
     h.form.CellEdited(1, 1, u"7");
     h.form.Button1Click();
-    EXPECT_FALSE(h.form.TempWritten);
+    EXPECT_FALSE(h.form.Outcome.TempWritten);
     EXPECT_FALSE(std::filesystem::exists(h.Temp()));
-    EXPECT_TRUE(h.form.DatWritten);
+    EXPECT_TRUE(h.form.Outcome.DatWritten);
     EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[SettingsLines::Value(1, 0, 0)], "7");
     EXPECT_TRUE(h.view.errors.empty());
     EXPECT_EQ(std::count(h.view.statusHistory.begin(), h.view.statusHistory.end(), U("処理中です")), 0);
@@ -154,14 +154,14 @@ TEST(Flow, StartUpProblemsAreSaidApartFromTheLiveCount) {
         Harness h;
         WriteBytes(h.Temp(), c.temp);
         h.form.FormShow();
-        EXPECT_EQ(h.form.TempState, TTempState::Read);
+        EXPECT_EQ(h.form.Outcome.TempState, TTempState::Read);
         EXPECT_EQ(h.view.problem, U(c.problem));
         EXPECT_EQ(h.view.status.substr(0, 3), U("選択 "));   // the live count, beside it
         h.form.CellEdited(1, 1, u"3");
         h.view.ClickTab(1);
         EXPECT_EQ(h.view.problem, U(c.problem));          // it stays
         h.form.Button1Click();
-        EXPECT_TRUE(h.form.TempWritten);
+        EXPECT_TRUE(h.form.Outcome.TempWritten);
         if (c.written) { EXPECT_EQ(ReadBytes(h.Temp()), c.written); }
     }
 }
@@ -191,7 +191,7 @@ TEST(Flow, EscapeDuringTheOutputLeavesNoHdForTheHost) {
     h.form.Button1Click();
     EXPECT_NE(ReadBytes(h.Temp()).rfind("hd", 0), 0u);
     EXPECT_EQ(h.view.status, U("ファイル生成中です"));
-    EXPECT_TRUE(h.form.DatWritten);           // the close sequence goes on
+    EXPECT_TRUE(h.form.Outcome.DatWritten);           // the close sequence goes on
 }
 
 TEST(Flow, TheCloseSequenceRunsOnceHoweverOftenTheCloseEventComes) {
@@ -220,12 +220,12 @@ TEST(Flow, UnreadableTransferFileIsReportedAndLeftAsItWas) {
     Harness h;
     UnreadableFile temp(h.Temp(), SmallTemp);
     h.form.FormShow();
-    EXPECT_EQ(h.form.TempState, TTempState::Unreadable);
+    EXPECT_EQ(h.form.Outcome.TempState, TTempState::Unreadable);
     EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
     h.view.SetCell(1, 1, u"3");
     h.form.Button1Click();
-    EXPECT_FALSE(h.form.TempWritten);
-    EXPECT_TRUE(h.form.DatWritten);      // the confirmed tables are still kept
+    EXPECT_FALSE(h.form.Outcome.TempWritten);
+    EXPECT_TRUE(h.form.Outcome.DatWritten);      // the confirmed tables are still kept
     EXPECT_TRUE(temp.Untouched(SmallTemp));
 }
 
@@ -233,7 +233,7 @@ TEST(Flow, UnreadableSettingsFileLeavesTheDefaults) {
     Harness h;
     UnreadableFile dat(h.Dat(), SettingsLines(300, 300, "", "11111", "9").Bytes());
     h.form.FormShow();
-    EXPECT_TRUE(h.form.DatUnreadable);
+    EXPECT_TRUE(h.form.Outcome.DatUnreadable);
     EXPECT_EQ(h.view.left, 50);
     EXPECT_EQ(h.view.tab, 0);
     EXPECT_FALSE(h.view.options[1]);
@@ -301,6 +301,6 @@ TEST(Flow, AfterNoTheEditsAreKeptAndOkSavesThem) {
     EXPECT_EQ(h.view.Cell(3, 1), u"7");
     h.form.Button1Click();
     EXPECT_EQ(h.view.discardQuestions, 1);
-    EXPECT_TRUE(h.form.TempWritten);
+    EXPECT_TRUE(h.form.Outcome.TempWritten);
     EXPECT_EQ(CrLfLines(ReadBytes(h.Dat()))[SettingsLines::Value(1, 0, 2)], "7");
 }

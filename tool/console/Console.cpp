@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "helpers/Platform.h"
 #include "tool/preview/Svg.h"
@@ -45,7 +46,7 @@ struct TConsoleTexts {
     const char* kindCount;           // %1 the count, %2 the kind's noun
     const char* counted;             // %1 the count, %2 the noun
     TNoun entity;
-    TNoun kind[10];                  // by entity kind 1-7, solids (9-15) as 9; 8 unused
+    bool englishKinds;               // the kinds' English nouns, else their Japanese names
 };
 
 constexpr TConsoleTexts English = {
@@ -95,9 +96,7 @@ constexpr TConsoleTexts English = {
     .kindCount = "%1 %2",
     .counted = "%1 %2",
     .entity = {"entity", "entities"},
-    .kind = {{}, {"line", "lines"}, {"circle", "circles"}, {"arc", "arcs"}, {"text", "texts"},
-             {"point", "points"}, {"marker", "markers"}, {"dimension", "dimensions"}, {},
-             {"solid", "solids"}},
+    .englishKinds = true,
 };
 
 constexpr TConsoleTexts Japanese = {
@@ -149,8 +148,7 @@ constexpr TConsoleTexts Japanese = {
     .kindCount = "%2 %1",
     .counted = "%1 %2",
     .entity = {"要素", "要素"},
-    .kind = {{}, {"線", "線"}, {"円", "円"}, {"円弧", "円弧"}, {"文字", "文字"}, {"点", "点"},
-             {"記号", "記号"}, {"寸法", "寸法"}, {}, {"ソリッド", "ソリッド"}},
+    .englishKinds = false,
 };
 
 const TConsoleTexts& TextsOf(TConsoleLang lang) {
@@ -303,17 +301,28 @@ UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
 
 // "t846: table 3: 57 entities, 31 recoloured (20 lines, 4 arcs, 3 texts, 4 solids); ... written"
 std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
-    int byKind[10]{};   // the solids' kinds 9-15 as one
+    // By the groups of the counts (the solids as one), in the order of the kind numbers.
+    struct TGroup {
+        const TKindRow* row;
+        int n;
+    };
+    std::vector<TGroup> groups;
     int total = 0;
-    for (int k = 1; k <= 15; ++k) {
-        int n = form.Recoloured[k];
-        byKind[k >= 9 ? 9 : k] += n;
+    for (TEntKind k : AllEntKinds) {
+        const int n = form.Outcome.Recoloured[k];
         total += n;
+        const TKindRow& row = KindRow(k);
+        if (row.count == TCountKind::None) continue;
+        if (groups.empty() || groups.back().row->count != row.count) groups.push_back({&row, 0});
+        groups.back().n += n;
     }
     std::string kinds;
-    for (int k = 1; k <= 9; ++k) {
-        if (byKind[k] == 0) continue;
-        kinds += (kinds.empty() ? "" : t.kindJoin) + Counted(t.kindCount, byKind[k], t.kind[k]);
+    for (const TGroup& g : groups) {
+        if (g.n == 0) continue;
+        const std::string name = StrToUtf8(g.row->name);
+        const TNoun noun = t.englishKinds ? TNoun{g.row->english, g.row->englishPlural}
+                                          : TNoun{name.c_str(), name.c_str()};
+        kinds += (kinds.empty() ? "" : t.kindJoin) + Counted(t.kindCount, g.n, noun);
     }
     const int tab = form.LayN - 1;
     const std::string mark =
@@ -391,9 +400,9 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     form.CountSelection = a.report;
     form.FormShow();
 
-    if (form.DatUnreadable) err += Format(t.datUnreadable, {StrToUtf8(form.DatFile)});
-    if (form.TempState != TTempState::Read) {
-        err += Format(form.TempState == TTempState::Missing ? t.tempMissing : t.tempUnreadable,
+    if (form.Outcome.DatUnreadable) err += Format(t.datUnreadable, {StrToUtf8(form.DatFile)});
+    if (form.Outcome.TempState != TTempState::Read) {
+        err += Format(form.Outcome.TempState == TTempState::Missing ? t.tempMissing : t.tempUnreadable,
                       {StrToUtf8(form.TempFile())});
         form.Button2Click();
         return 1;
@@ -416,11 +425,11 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
 
     int entities = form.JG ? form.JG->EntN : 0;
     form.Button1Click();
-    if (!form.TempWritten) {
+    if (!form.Outcome.TempWritten) {
         const std::string file = StrToUtf8(form.TempFile());
-        err += form.TempWriteError.empty()
+        err += form.Outcome.TempWriteError.empty()
                    ? Format(t.tempNotWritten, {file})
-                   : Format(t.tempNotWrittenWhy, {file, StrToUtf8(form.TempWriteError)});
+                   : Format(t.tempNotWrittenWhy, {file, StrToUtf8(form.Outcome.TempWriteError)});
         return 1;
     }
     if (a.verbose) err += Summary(form, entities, t);

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "transfer/EntKinds.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -119,6 +121,21 @@ private:
     void Block(const TJwwEntBlk& b);
     template <typename TSolid> void Solid(const TSolid& s, std::initializer_list<std::pair<double, double>> xy);
     void CircularSolid(const TJwwEntAttr& att, int color, const TPaperArc& outer, double ri, int fl);
+
+    // One record of each kind (the order index says which).
+    void Draw(const TJwwEntLine& l) { Line(l, TRecolourKind::Plain); }
+    void Draw(const TJwwEntCircle& c);
+    void Draw(const TJwwEntArc& c);
+    void Draw(const TJwwEntText& t) { Text(t, TRecolourKind::Text); }
+    void Draw(const TJwwEntPnt& p);
+    void Draw(const TJwwEntMark& m) { Mark(m); }
+    void Draw(const TJwwEntDim& d);
+    void Draw(const TJwwEntBlk& b) { Block(b); }
+    void Draw(const TJwwEntSld2& s) { Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}}); }
+    void Draw(const TJwwEntSld3& s) { Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}}); }
+    void Draw(const TJwwEntSld4& s) { Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}, {s.x4, s.y4}}); }
+    void Draw(const TJwwEntSldC& s);   // "sc", "se"
+    void Draw(const TJwwEntSldD& s);   // "so", "sg"
 };
 
 int TBuilder::Slot(TRecolourKind kind, const TJwwEntAttr& att, int cn, int rgb) {
@@ -314,111 +331,59 @@ void TBuilder::CircularSolid(const TJwwEntAttr& att, int color, const TPaperArc&
          static_cast<int>(list_.points.size()) - first, box);
 }
 
+// Every record is placed by its own layer group's scale.
 void TBuilder::Entity(int position, const TJwwEntNo& e) {
     entity_ = position;
-    const int no = e.no;
-    switch (e.yn) {
-    case 1: {
-        const TJwwEntLine& l = jg_.EntLine[no];
-        scale_ = ScaleOf(l.att.LGrp);
-        Line(l, TRecolourKind::Plain);
-        break;
-    }
-    case 2: {
-        const TJwwEntCircle& c = jg_.EntCirc[no];
-        scale_ = ScaleOf(c.att.LGrp);
-        TPaperArc a;
-        if (!Arc(c.cx, c.cy, c.cr, 1, 0, 0, 360, a)) break;
-        list_.arcs.push_back(a);
-        Push(TPrimKind::Arc, Slot(TRecolourKind::Plain, c.att), c.att.Ltp, static_cast<int>(list_.arcs.size()) - 1, 1, ArcBox(a));
-        break;
-    }
-    case 3: {
-        // Counter-clockwise from the start to the end angle; an end at or below the start
-        // goes round through 0, and equal angles make the whole ellipse.
-        const TJwwEntArc& c = jg_.EntArc[no];
-        scale_ = ScaleOf(c.att.LGrp);
-        double sweep = std::fmod(c.ea - c.sa, 360.0);
-        if (sweep <= 0) sweep += 360;
-        TPaperArc a;
-        if (!Arc(c.cx, c.cy, c.cr, c.he, c.ka, c.sa, sweep, a)) break;
-        list_.arcs.push_back(a);
-        Push(TPrimKind::Arc, Slot(TRecolourKind::Plain, c.att), c.att.Ltp, static_cast<int>(list_.arcs.size()) - 1, 1, ArcBox(a));
-        break;
-    }
-    case 4: {
-        const TJwwEntText& t = jg_.EntText[no];
-        scale_ = ScaleOf(t.att.LGrp);
-        Text(t, TRecolourKind::Text);
-        break;
-    }
-    case 5: {
-        const TJwwEntPnt& p = jg_.EntPnt[no];
-        scale_ = ScaleOf(p.att.LGrp);
-        TPaperPoint q;
-        if (!Paper(p.px, p.py, q)) break;
-        const int first = static_cast<int>(list_.points.size());
-        list_.points.push_back(q);
-        TPaperBox box;
-        box.Add(q.x, q.y);
-        Push(TPrimKind::Dot, Slot(TRecolourKind::Point, p.att), 1, first, 1, box);
-        break;
-    }
-    case 6:
-        scale_ = ScaleOf(jg_.EntMark[no].att.LGrp);
-        Mark(jg_.EntMark[no]);
-        break;
-    case 7: {
-        // Placed by the dimension's own layer group; coloured by each part's own layer.
-        const TJwwEntDim& d = jg_.EntDim[no];
-        scale_ = ScaleOf(d.att.LGrp);
-        Line(d.lin, TRecolourKind::DimLine);
-        Text(d.txt, TRecolourKind::DimText);
-        break;
-    }
-    case 8:
-        scale_ = ScaleOf(jg_.EntBlk[no].att.LGrp);
-        Block(jg_.EntBlk[no]);
-        break;
-    case 9: {
-        const TJwwEntSld2& s = jg_.EntSld2[no];
-        scale_ = ScaleOf(s.att.LGrp);
-        Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}});
-        break;
-    }
-    case 10: {
-        const TJwwEntSld3& s = jg_.EntSld3[no];
-        scale_ = ScaleOf(s.att.LGrp);
-        Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}});
-        break;
-    }
-    case 11: {
-        const TJwwEntSld4& s = jg_.EntSld4[no];
-        scale_ = ScaleOf(s.att.LGrp);
-        Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}, {s.x4, s.y4}});
-        break;
-    }
-    case 12:
-    case 13: {
-        const TJwwEntSldC& s = e.yn == 12 ? jg_.EntSldC[no] : jg_.EntSldE[no];
-        scale_ = ScaleOf(s.att.LGrp);
-        TPaperArc a;
-        if (Arc(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, a)) CircularSolid(s.att, s.Color, a, 0, s.fl);
-        break;
-    }
-    case 14:
-    case 15: {
-        const TJwwEntSldD& s = e.yn == 14 ? jg_.EntSldO[no] : jg_.EntSldG[no];
-        scale_ = ScaleOf(s.att.LGrp);
-        TPaperArc a;
-        const double ri = s.ri / scale_;
-        if (Arc(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, a) && Drawable(ri))
-            CircularSolid(s.att, s.Color, a, std::fabs(ri) < std::fabs(a.r) ? std::fabs(ri) : 0, 0);
-        break;
-    }
-    default:
-        break;
-    }
+    VisitEntity(jg_, e, [this](TEntKind, const auto& record) {
+        scale_ = ScaleOf(record.att.LGrp);
+        Draw(record);
+    });
+}
+
+void TBuilder::Draw(const TJwwEntCircle& c) {
+    TPaperArc a;
+    if (!Arc(c.cx, c.cy, c.cr, 1, 0, 0, 360, a)) return;
+    list_.arcs.push_back(a);
+    Push(TPrimKind::Arc, Slot(TRecolourKind::Plain, c.att), c.att.Ltp, static_cast<int>(list_.arcs.size()) - 1, 1, ArcBox(a));
+}
+
+// Counter-clockwise from the start to the end angle; an end at or below the start goes round
+// through 0, and equal angles make the whole ellipse.
+void TBuilder::Draw(const TJwwEntArc& c) {
+    double sweep = std::fmod(c.ea - c.sa, 360.0);
+    if (sweep <= 0) sweep += 360;
+    TPaperArc a;
+    if (!Arc(c.cx, c.cy, c.cr, c.he, c.ka, c.sa, sweep, a)) return;
+    list_.arcs.push_back(a);
+    Push(TPrimKind::Arc, Slot(TRecolourKind::Plain, c.att), c.att.Ltp, static_cast<int>(list_.arcs.size()) - 1, 1, ArcBox(a));
+}
+
+void TBuilder::Draw(const TJwwEntPnt& p) {
+    TPaperPoint q;
+    if (!Paper(p.px, p.py, q)) return;
+    const int first = static_cast<int>(list_.points.size());
+    list_.points.push_back(q);
+    TPaperBox box;
+    box.Add(q.x, q.y);
+    Push(TPrimKind::Dot, Slot(TRecolourKind::Point, p.att), 1, first, 1, box);
+}
+
+// Placed by the dimension's own layer group; coloured by each part's own layer.
+void TBuilder::Draw(const TJwwEntDim& d) {
+    Line(d.lin, TRecolourKind::DimLine);
+    Text(d.txt, TRecolourKind::DimText);
+}
+
+void TBuilder::Draw(const TJwwEntSldC& s) {
+    TPaperArc a;
+    if (Arc(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, a)) CircularSolid(s.att, s.Color, a, 0, s.fl);
+}
+
+void TBuilder::Draw(const TJwwEntSldD& s) {
+    TPaperArc a;
+    const double ri = s.ri / scale_;
+    if (Arc(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, a) && Drawable(ri))
+        CircularSolid(s.att, s.Color, a, std::fabs(ri) < std::fabs(a.r) ? std::fabs(ri) : 0, 0);
 }
 
 }  // namespace

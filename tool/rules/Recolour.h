@@ -2,6 +2,13 @@
 // window's counts and the preview all ask these functions, so they cannot disagree.
 #pragma once
 
+#include "tool/rules/Kinds.h"
+
+class TJGdata;
+
+// A table's values for every layer group (row) and layer (column).
+using TTableValues = int[16][16];
+
 // Colour-value rule: a table value v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else
 // becomes 0. Applied where a value enters a table: an edit, a paste, the settings file read.
 constexpr int ColourRule(int v) { return (v >= 0 && v <= 9) || (v >= 101 && v <= 356) ? v : 0; }
@@ -53,17 +60,6 @@ TRecolourOptions RecolourOptionsOf(TView& view) {
     return o;
 }
 
-// Entities as the options group them.
-enum class TRecolourKind : unsigned char {
-    Plain,       // lines, circles, arcs: always converted
-    Point,       // points and markers
-    Text,
-    DimLine,     // a dimension's line part
-    DimText,     // a dimension's text part
-    Solid,       // every solid kind; col decides whether an arbitrary-colour solid takes part
-    Block,       // block references: never converted
-};
-
 // Whether the conversion with these options changes an entity of this kind and colour number.
 constexpr bool Converts(TRecolourKind kind, int col, const TRecolourOptions& o) {
     switch (kind) {
@@ -77,3 +73,8 @@ constexpr bool Converts(TRecolourKind kind, int col, const TRecolourOptions& o) 
     }
     return false;
 }
+
+// The conversion: every entity of the kinds the options let take part gets the colour (a text
+// also the type) that its layer's value in lay gives. Returns, by kind, the entities whose colour
+// or text type changed. Block references are never converted.
+TKindCounts Recolour(TJGdata& jg, const TTableValues& lay, const TRecolourOptions& options);

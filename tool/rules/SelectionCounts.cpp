@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "transfer/JwwGaibu.h"
+#include "transfer/EntKinds.h"
 
 namespace {
 
@@ -128,24 +128,15 @@ TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
     constexpr TCountKind plainKinds[] = {TCountKind::Line, TCountKind::Circle, TCountKind::Arc,
                                          TCountKind::Point, TCountKind::Mark, TCountKind::Solid};
     TRowCounts plain(static_cast<int>(std::size(plainKinds)) * 256);
-    const auto countPlain = [&](int slot, const auto& list, int n) {
-        list.ForEach(n, [&plain, slot](const auto& e) {
-            if (OnTable(e.att)) plain.Add(slot * 256 + LayerOf(e.att), FoldColour(e.att.Col));
+    ForEachList(jg, [&](TEntKind kind, const auto& list, int n) {
+        const auto slot = std::find(std::begin(plainKinds), std::end(plainKinds), KindRow(kind).count);
+        if (slot == std::end(plainKinds)) return;   // texts and dimensions below; blocks not counted
+        const int row = static_cast<int>(slot - std::begin(plainKinds)) * 256;
+        list.ForEach(n, [&plain, row](const auto& e) {
+            if (OnTable(e.att)) plain.Add(row + LayerOf(e.att), FoldColour(e.att.Col));
         });
         entities_ += n;
-    };
-    countPlain(0, jg.EntLine, jg.EntLineN);
-    countPlain(1, jg.EntCirc, jg.EntCircN);
-    countPlain(2, jg.EntArc, jg.EntArcN);
-    countPlain(3, jg.EntPnt, jg.EntPntN);
-    countPlain(4, jg.EntMark, jg.EntMarkN);
-    countPlain(5, jg.EntSld2, jg.EntSld2N);
-    countPlain(5, jg.EntSld3, jg.EntSld3N);
-    countPlain(5, jg.EntSld4, jg.EntSld4N);
-    countPlain(5, jg.EntSldC, jg.EntSldCN);
-    countPlain(5, jg.EntSldE, jg.EntSldEN);
-    countPlain(5, jg.EntSldO, jg.EntSldON);
-    countPlain(5, jg.EntSldG, jg.EntSldGN);
+    });
 
     constexpr int types = TColourClass::OtherType + 1;
     TRowCounts texts(256 * types);
@@ -215,6 +206,7 @@ bool TSelectionCounts::Changes(const TColourClass& c, const TTableValues& lay,
         return Converts(TRecolourKind::DimLine, c.col, o) &&
                (plainChanges() || textChanges(c.layer2, c.col2, c.cn2));
     case TCountKind::Solid: return Converts(TRecolourKind::Solid, c.col, o) && plainChanges();
+    case TCountKind::None: return false;
     }
     return false;
 }

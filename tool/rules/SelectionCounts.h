@@ -11,12 +11,6 @@
 
 class TJGdata;
 
-// The kinds the counts tell apart; block references are not counted (never converted).
-enum class TCountKind : std::uint8_t {
-    Line, Circle, Arc, Point, Mark, Text, Dim, Solid,
-};
-inline constexpr int CountKinds = 8;
-
 // Entities that the conversion treats alike: same kind, layer, colour and text type (for a
 // dimension: those of both its parts). Colours outside 0-356 and text types outside 0-10 are
 // folded into one value each, which the conversion treats exactly like the values they stand for.
@@ -33,9 +27,6 @@ struct TColourClass {
     static constexpr std::int16_t OtherColour = 357;   // any colour number outside 0-356
     static constexpr std::int8_t OtherType = 11;       // any text type outside 0-10
 };
-
-// A table's values for every layer group (row) and layer (column).
-using TTableValues = int[16][16];
 
 class TSelectionCounts {
 public:
