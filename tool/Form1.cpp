@@ -1,6 +1,9 @@
 // The flow of one run: start-up, OK, Cancel and the close sequence.
 #include "Unit1.h"
 
+#include "Platform.h"
+#include "TextFile.h"
+
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -36,8 +39,13 @@ UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 void TForm1::FormShow() {
     ExeDir = FolderOf(programPath_);
     DatFile = ChangeExt(programPath_, u".dat");
+    RemoveStaleTempFiles(TempFile());
+    RemoveStaleTempFiles(DatFile);
+    const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
     double t = TTimings::Now();
     DatUnreadable = !OpenDatFile();
+    // An office makes the settings file read-only to keep its tables as they are.
+    DatReadOnly = !DatUnreadable && Platform::IsReadOnlyFile(DatFile);
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     startStatus_.clear();
@@ -57,9 +65,9 @@ void TForm1::FormShow() {
 
     // A file that could not be read is left as it is; the user learns it before choosing.
     if (TempState == TTempState::Unreadable) startStatus_ = Form1Text::TempUnreadable;
-    if (DatUnreadable) {
+    if (DatUnreadable || DatReadOnly) {
         if (!startStatus_.empty()) startStatus_ += u"　";
-        startStatus_ += Form1Text::DatUnreadable;
+        startStatus_ += DatUnreadable ? Form1Text::DatUnreadable : Form1Text::DatReadOnly;
     }
     if (!startStatus_.empty()) view.SetStatus(startStatus_);
     if (CountSelection) {
@@ -78,6 +86,9 @@ void TForm1::FormShow() {
     view.SelectTabQuietly(LayN - 1);
     ShowTab(LayN);
 }
+
+// While a file is held by another program, the status line says which one the tool waits for.
+void TForm1::ShowWaitingFor(const UnicodeString& path) { view.SetStatus(FileNameOf(path) + Form1Text::WaitingFor); }
 
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
 void TForm1::Button1Click() {
@@ -98,12 +109,13 @@ void TForm1::FormClose() {
     if (closed_) return;   // the close event arrives once per run, however it is raised
     closed_ = true;
     if (OKflag) {
+        const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
         TempWritten = RunGaibuProc();
         Fmx = view.Left();
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
-        // the defaults shown instead must not replace it.
-        if (WriteDatFileOnOK && !DatUnreadable) DatWritten = SaveDatFile();
+        // the defaults shown instead must not replace it. A read-only one is kept as it is.
+        if (WriteDatFileOnOK && !DatUnreadable && !DatReadOnly) DatWritten = SaveDatFile();
         ReportWriteFailures();
     }
     previewList_.reset();

@@ -66,6 +66,7 @@ public:
     // --- outcome of the run, for the console front end and tests ---
     TTempState TempState = TTempState::Missing;
     bool DatUnreadable = false;             // the settings file exists but could not be read
+    bool DatReadOnly = false;               // the settings file is read-only: OK leaves it as it is
     bool WriteDatFileOnOK = true;           // the console front end clears it
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
     bool DatWritten = false;                // the close sequence wrote the settings file
@@ -181,6 +182,7 @@ private:
                             const std::function<UnicodeString(int col, int row)>& cellText);
     void EditStatus(const UnicodeString& note);   // a note of an edit; empty: back to the count
     void ReportWriteFailures();             // the box after OK when a file could not be written
+    void ShowWaitingFor(const UnicodeString& path);   // the status line while a file is held
 };
 
 // Texts the logic shows.
@@ -193,6 +195,9 @@ inline constexpr char16_t TabMark[20][2] = {
     u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
 };
 inline constexpr char16_t DatUnreadable[] = u"t846.dat を読み込めません（変換表は保存されません）";
+inline constexpr char16_t DatReadOnly[] = u"t846.dat は読み取り専用です（変換表は保存されません）";
+// After a file's name, while another program holds the file and the tool waits for it.
+inline constexpr char16_t WaitingFor[] = u" を他のプログラムが使用中です。待っています…";
 inline constexpr char16_t TempNotWritten[] = u"変換結果を書き込めませんでした。図面は変更されません。";
 inline constexpr char16_t DatNotWritten[] = u"変換表を保存できませんでした。";
 inline constexpr char16_t LayerCaption[] = u"レイヤ";
