@@ -4,7 +4,10 @@
 // fails), from a folder standing where a file should be, and from a file another handle holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -272,6 +275,23 @@ TEST_F(Faults, ReadOnlyTransferFileFailsAtOnceWithTheBox) {
         EXPECT_EQ(s.find(U("待っています")), UnicodeString::npos) << testutil::U8(s);
     EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat"}));
     MakeReadOnly(r.Temp(), false);
+}
+
+// The start-up clears what killed or stopped runs have left: temporary files of the transfer
+// file and of the settings file older than a day. A fresh one and the user's files stay.
+TEST_F(Faults, StaleTemporaryFilesAreRemovedAtStartUp) {
+    namespace fs = std::filesystem;
+    FaultRun r;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* name : {"JWC_TEMP.TXT.~t846-77-0.tmp", "t846.dat.~t846-77-1.tmp",
+                             "JWC_TEMP.TXT.~t846-78-0.tmp", "plan.tmp"}) {
+        WriteBytes(r.dir / name, "partial");
+        if (std::string(name) != "JWC_TEMP.TXT.~t846-78-0.tmp") fs::last_write_time(r.dir / name, old);
+    }
+    r.form.FormShow();
+    EXPECT_EQ(Names(r.dir.Path()), (std::set<std::string>{"JWC_TEMP.TXT", "t846.dat", "plan.tmp",
+                                                           "JWC_TEMP.TXT.~t846-78-0.tmp"}));
+    EXPECT_EQ(r.form.TempState, TTempState::Read);
 }
 
 // A settings file that exists but cannot be read (held by another program, a sync tool, a virus
