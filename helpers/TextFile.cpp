@@ -36,7 +36,6 @@ int TryStep(TFileStep step, const UnicodeString& shown, const UnicodeString& pat
         g_FileFaults.clock ? *g_FileFaults.clock : SystemRetryClock());
 }
 
-
 bool Is16(TTextEnc e) { return e == TTextEnc::Utf16LE || e == TTextEnc::Utf16BE; }
 
 char16_t Unit16(std::string_view b, size_t i, bool le) {
@@ -287,11 +286,7 @@ bool TAtomicFile::Open(const UnicodeString& path) {
     if (tmp.empty()) return FailedWith(TFileFailure::NameTaken);
     const int code = TryStep(TFileStep::Create, path, tmp,
                              [&] { return file_.Create(tmp, true) ? 0 : Platform::LastFileError(); });
-    if (code != 0) {
-        file_.Close(false);
-        Platform::SetLastFileError(code);
-        return false;
-    }
+    if (code != 0) return FailedWith(code);
     path_ = path;
     tmp_ = std::move(tmp);
     written_ = 0;

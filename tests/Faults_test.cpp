@@ -409,6 +409,14 @@ struct TFakeClock : TRetryClock {
     void SleepMs(int ms) override { now += ms; }
 };
 
+// Failures as a script gives them, the retries on the test's clock.
+TFileFaults Scripted(TFakeClock& clock, std::function<int(TFileStep, const UnicodeString&)> script) {
+    TFileFaults faults;
+    faults.clock = &clock;
+    faults.script = std::move(script);
+    return faults;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -459,13 +467,11 @@ TEST_F(Faults, MomentaryFailuresOfEveryStepAreWaitedFor) {
         FaultRun r;
         TFakeClock clock;
         size_t failed = 0;
-        TFileFaults faults;
-        faults.clock = &clock;
-        faults.script = [&](TFileStep step, const UnicodeString& path) {
+        // From the start: the reads too.
+        g_FileFaults = Scripted(clock, [&](TFileStep step, const UnicodeString& path) {
             if (step != c.step || !Of(path, c.file) || failed == c.codes.size()) return 0;
             return c.codes[failed++];
-        };
-        g_FileFaults = faults;                   // from the start: the reads too
+        });
         r.form.FormShow();
         r.view.left = 333;
         r.form.Button1Click();
@@ -498,16 +504,13 @@ TEST_F(Faults, AFileHeldForThreeSecondsFailsAfterTwoWithTheBox) {
         r.form.FormShow();
         TFakeClock clock;
         std::map<bool, std::pair<double, double>> tries;   // per file (transfer?): first, last
-        TFileFaults faults;
-        faults.clock = &clock;
-        faults.script = [&](TFileStep step, const UnicodeString& path) {
+        g_FileFaults = Scripted(clock, [&](TFileStep step, const UnicodeString& path) {
             if (step != held) return 0;
             const bool transfer = Of(path, "JWC_TEMP.TXT");
             auto [at, fresh] = tries.try_emplace(transfer, clock.now, clock.now);
             at->second.second = clock.now;
             return clock.now - at->second.first < 3000 ? 32 : 0;
-        };
-        g_FileFaults = faults;
+        });
         r.form.Button1Click();
         g_FileFaults = {};
         EXPECT_FALSE(r.form.TempWritten);
@@ -534,12 +537,10 @@ TEST_F(Faults, DeletingATemporaryFileAfterAFailureIsWaitedFor) {
     r.form.FormShow();
     TFakeClock clock;
     int held = 0;
-    TFileFaults faults(0, false);                 // every write fails: both temporary files go
-    faults.clock = &clock;
-    faults.script = [&](TFileStep step, const UnicodeString&) {
+    g_FileFaults = Scripted(clock, [&](TFileStep step, const UnicodeString&) {
         return step == TFileStep::Remove && held++ % 3 < 2 ? 32 : 0;
-    };
-    g_FileFaults = faults;
+    });
+    g_FileFaults.failWriteAfter = 0;              // every write fails: both temporary files go
     r.form.Button1Click();
     g_FileFaults = {};
     EXPECT_EQ(held, 6) << "two tries held and the third free, for each temporary file";
@@ -564,15 +565,12 @@ TEST_F(Faults, EscapeDuringTheWaitDoesNotInterruptTheRename) {
     };
     TFakeClock clock;
     int held = 0;
-    TFileFaults faults;
-    faults.clock = &clock;
-    faults.script = [&](TFileStep step, const UnicodeString& path) {
+    g_FileFaults = Scripted(clock, [&](TFileStep step, const UnicodeString& path) {
         if (step != TFileStep::Rename || !Of(path, "JWC_TEMP.TXT") || held == 3) return 0;
         escape = true;                            // the user presses Escape while it waits
         ++held;
         return 32;
-    };
-    g_FileFaults = faults;
+    });
     r.form.Button1Click();
     g_FileFaults = {};
     EXPECT_EQ(held, 3);
@@ -712,12 +710,9 @@ TEST_F(Faults, PosixTriesEveryStepOnce) {
         r.form.FormShow();
         TFakeClock clock;
         int tries = 0;
-        TFileFaults faults;
-        faults.clock = &clock;
-        faults.script = [&](TFileStep step, const UnicodeString&) {
+        g_FileFaults = Scripted(clock, [&](TFileStep step, const UnicodeString&) {
             return step == TFileStep::Rename && ++tries ? code : 0;
-        };
-        g_FileFaults = faults;
+        });
         r.form.Button1Click();
         g_FileFaults = {};
         EXPECT_EQ(tries, 2) << "one try for each file";

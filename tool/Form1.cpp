@@ -88,7 +88,9 @@ void TForm1::FormShow() {
 }
 
 // While a file is held by another program, the status line says which one the tool waits for.
-void TForm1::ShowWaitingFor(const UnicodeString& path) { view.SetStatus(FileNameOf(path) + Form1Text::WaitingFor); }
+void TForm1::ShowWaitingFor(const UnicodeString& path) {
+    view.SetStatus(FileNameOf(path) + Form1Text::WaitingFor);
+}
 
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
 void TForm1::Button1Click() {
