@@ -480,6 +480,7 @@ TEST_F(Faults, MomentaryFailuresOfEveryStepAreWaitedFor) {
         if (!c.waits) {
             EXPECT_EQ(clock.now, 0) << "no sleep";
             EXPECT_EQ(failed, 1u) << "one try";
+            EXPECT_TRUE(r.form.DatUnreadable || !r.form.TempWritten) << "and the failure stands";
             continue;
         }
         EXPECT_EQ(failed, c.codes.size());
