@@ -99,7 +99,13 @@ bool TForm1::RunGaibuProc() {
     try {
         // The output goes into a temporary file as it is produced, instead of growing in memory
         // to the file's size; the save finishes it and renames it over the host's file.
-        jg.BeginTempFile(TempFile());
+        if (!jg.BeginTempFile(TempFile())) {
+            // No temporary file beside the host's (after waiting, should another program hold
+            // one): a second try at the end would only make the user wait again.
+            TempWriteError = Platform::ErrorText(Platform::LastFileError());
+            Timings.write = TTimings::Now() - converted;
+            return false;
+        }
         jg.SendMem(u"hd");
         // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
         // the host keeps them as one curve.

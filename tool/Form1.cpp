@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Platform.h"
 #include "TextFile.h"
 
 namespace {
@@ -55,8 +56,13 @@ UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 void TForm1::FormShow() {
     ExeDir = FolderOf(programPath_);
     DatFile = ChangeExt(programPath_, u".dat");
+    RemoveStaleTempFiles(TempFile());
+    RemoveStaleTempFiles(DatFile);
+    const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
     double t = TTimings::Now();
     DatUnreadable = !OpenDatFile();
+    // An office makes the settings file read-only to keep its tables as they are.
+    DatReadOnly = !DatUnreadable && Platform::IsReadOnlyFile(DatFile);
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     view.SetStatus(UnicodeString());
@@ -113,6 +119,7 @@ std::vector<UnicodeString> TForm1::StartupProblems() const {
     if (TempState == TTempState::Read && TempContent == TTempContent::Foreign)
         problems.push_back(Form1Text::TempForeign);
     if (DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
+    if (DatReadOnly) problems.push_back(Form1Text::DatReadOnly);
     return problems;
 }
 
@@ -143,6 +150,11 @@ bool TForm1::FormCloseQuery() {
     return view.ConfirmDiscard(Form1Text::DiscardQuestion);
 }
 
+// While a file is held by another program, the status line says which one the tool waits for.
+void TForm1::ShowWaitingFor(const UnicodeString& path) {
+    view.SetStatus(FileNameOf(path) + Form1Text::WaitingFor);
+}
+
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
 void TForm1::Button1Click() {
     LayN = view.TabIndex() + 1;
@@ -162,11 +174,12 @@ void TForm1::FormClose() {
     if (closed_) return;   // the close event arrives once per run, however it is raised
     closed_ = true;
     if (OKflag) {
+        const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
         TempWritten = RunGaibuProc();
         Fmx = view.Left();
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
-        // the defaults shown instead must not replace it.
+        // the defaults shown instead must not replace it. A read-only one is kept as it is.
         if (SavesTablesOnOK()) DatWritten = SaveDatFile();
         // No progress text may stand beside a box that says the work failed.
         if (!TempWriteError.empty() || !DatWriteError.empty()) view.SetStatus(UnicodeString());
