@@ -430,6 +430,16 @@ TEST(NameRules, LearningCountsWhatTheConversionRecolours) {
               (std::vector<int>{0, 0, 0}));
 }
 
+namespace {
+
+UnicodeString Numbered(char16_t letter, int k) {
+    UnicodeString s(1, letter);
+    s.append(IntToStrS(k));
+    return s;
+}
+
+}  // namespace
+
 TEST(NameRules, LearntRulesReproduceTheColours) {
     // Layers whose lines have one colour each (or mostly one): rules learnt from an empty table
     // give each named layer that colour, on this drawing and on one with the names elsewhere.
@@ -441,8 +451,8 @@ TEST(NameRules, LearntRulesReproduceTheColours) {
         int want[256]{};
         for (int k = 0; k < 256; ++k) {
             if (rng() % 3 != 0) continue;
-            n.layer[k] = U("L" + std::to_string(k));
-            if (k % 16 == 0) n.group[k / 16] = U("G" + std::to_string(k / 16));
+            n.layer[k] = Numbered(u'L', k);
+            if (k % 16 == 0) n.group[k / 16] = Numbered(u'G', k / 16);
             c.selected[k] = true;
             want[k] = Colours[rng() % 6];
             c.colours.push_back({static_cast<std::uint8_t>(k), want[k], 3});
