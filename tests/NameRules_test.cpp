@@ -125,13 +125,16 @@ TEST(NameRules, PatternForNameMatchesItsName) {
         EXPECT_TRUE(NameMatches(PatternForName(U(c.name)), U(c.name))) << c.name;
     }
     // A name beyond the pattern's length: cut, with a '*' for the rest.
+    // (The cut falls on each character of a half-width letter and its mark in turn.)
     for (const UnicodeString& tail : {UnicodeString(u"a"), UnicodeString(u"\xD840\xDC0B"), UnicodeString(u"ｶﾞ")}) {
-        UnicodeString name(198, u'x');
-        for (int i = 0; i < 5; ++i) name += tail;
-        const UnicodeString p = PatternForName(name);
-        EXPECT_LE(p.size(), name.size());
-        EXPECT_EQ(p.back(), u'*');
-        EXPECT_TRUE(NameMatches(p, name));
+        for (size_t before : {197u, 198u}) {
+            UnicodeString name(before, u'x');
+            for (int i = 0; i < 5; ++i) name += tail;
+            const UnicodeString p = PatternForName(name);
+            EXPECT_LE(p.size(), name.size());
+            EXPECT_EQ(p.back(), u'*');
+            EXPECT_TRUE(NameMatches(p, name)) << testutil::U8(tail) << " " << before;
+        }
     }
 }
 

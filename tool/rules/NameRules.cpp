@@ -165,12 +165,12 @@ UnicodeString PatternForName(const UnicodeString& name) {
         if (c == u'*' || c == u'?' || c == u',' || c == u'＊' || c == u'？' || c == u'，') c = u'?';
     if (cut) {
         // The last character (one or two code units) gives way to a '*' for the rest; so does a
-        // half-width katakana before it, which may have been joined with a mark cut off.
+        // half-width katakana letter before it, which the name may join with a mark cut off.
         size_t last = p.size() - 1;
         if (last > 0 && p[last] >= 0xDC00 && p[last] <= 0xDFFF && p[last - 1] >= 0xD800 &&
             p[last - 1] <= 0xDBFF)
             --last;
-        if (last > 0 && p[last - 1] >= 0xFF61 && p[last - 1] <= 0xFF9F) --last;
+        if (last > 0 && p[last - 1] >= 0xFF61 && p[last - 1] < kVoicedMark) --last;
         p.resize(last);
         p.push_back(u'*');
     }
