@@ -118,7 +118,7 @@ TEST(NameRules, PatternForNameMatchesItsName) {
         const char* pattern;
     } const cases[] = {
         {"壁", "壁"}, {"a*b", "a?b"}, {"何?", "何?"}, {"壁,柱", "壁?柱"}, {"＊印", "?印"},
-        {" 外 構 ", " 外 構 "}, {"ｶﾞﾗｽ", "ｶﾞﾗｽ"},
+        {"\u3000外 構 ", "外 構"}, {"ｶﾞﾗｽ", "ｶﾞﾗｽ"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PatternForName(U(c.name)), U(c.pattern)) << c.name;
@@ -136,6 +136,9 @@ TEST(NameRules, PatternForNameMatchesItsName) {
             EXPECT_TRUE(NameMatches(p, name)) << testutil::U8(tail) << " " << before;
         }
     }
+    // Blanks at the ends of a long name are not part of it.
+    const UnicodeString padded = UnicodeString(30, u' ') + UnicodeString(150, u'x') + UnicodeString(100, u' ');
+    EXPECT_EQ(PatternForName(padded), UnicodeString(150, u'x'));
 }
 
 TEST(NameRules, EffectiveColour) {

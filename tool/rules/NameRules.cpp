@@ -159,8 +159,14 @@ bool NameMatches(std::u16string_view pattern, std::u16string_view name) {
 }
 
 UnicodeString PatternForName(const UnicodeString& name) {
-    UnicodeString p = CutPattern(name);
-    const bool cut = p.size() < name.size();
+    // Blanks at the ends do not count in the name, so they must not count in the cut either.
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\x3000'; };
+    size_t from = 0, to = name.size();
+    while (from < to && blank(name[from])) ++from;
+    while (to > from && blank(name[to - 1])) --to;
+    const UnicodeString trimmed = name.substr(from, to - from);
+    UnicodeString p = CutPattern(trimmed);
+    const bool cut = p.size() < trimmed.size();
     for (char16_t& c : p)
         if (c == u'*' || c == u'?' || c == u',' || c == u'＊' || c == u'？' || c == u'，') c = u'?';
     if (cut) {
