@@ -2,8 +2,8 @@
 //  - a table read has at most 64 rules, every rule colour one a rule may give, every pattern at
 //    most 200 characters, every cell value through the colour-value rule; a refused file holds
 //    nothing;
-//  - written and read back, it reads without remarks as the same table (texts that had a lone
-//    surrogate aside, which UTF-8 cannot carry), and writing that again gives the same bytes;
+//  - written and read back, it reads without remarks as the same table (a lone surrogate, which
+//    UTF-8 cannot carry, as U+FFFD), and writing that again gives the same bytes;
 //  - the matcher, on the bytes split at the first 0 into a pattern and a name (UTF-16 when the
 //    first byte is odd, else UTF-8), agrees with a table of prefixes and takes at most
 //    (name + 3) x (pattern + 1) steps, lengths in characters after folding: no backtracking
@@ -19,17 +19,8 @@
 
 namespace {
 
-bool HasLoneSurrogate(const UnicodeString& s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) return true;
-    }
-    return false;
-}
+// A text as UTF-8 carries it: a lone surrogate becomes U+FFFD.
+UnicodeString ThroughUtf8(const UnicodeString& s) { return Utf8ToStr(StrToUtf8(s)); }
 
 int Chars(const UnicodeString& s) {
     int n = 0;
@@ -50,11 +41,14 @@ bool Same(const TTableData& a, const TTableData& b) {
     return true;
 }
 
-bool CarriesLoneSurrogate(const TTableData& t) {
-    if (HasLoneSurrogate(t.comment)) return true;
-    for (const TNameRule& r : t.rules)
-        if (HasLoneSurrogate(r.group) || HasLoneSurrogate(r.layer)) return true;
-    return false;
+// The table as its file carries it.
+TTableData ThroughUtf8(TTableData t) {
+    t.comment = ThroughUtf8(t.comment);
+    for (TNameRule& r : t.rules) {
+        r.group = ThroughUtf8(r.group);
+        r.layer = ThroughUtf8(r.layer);
+    }
+    return t;
 }
 
 void CheckTableFile(std::string_view bytes) {
@@ -77,7 +71,7 @@ void CheckTableFile(std::string_view bytes) {
     FUZZ_CHECK(back.Ok() && back.hasComment);
     FUZZ_CHECK(back.valuesChanged == 0 && back.extraValues == 0 && back.extraLines == 0 &&
                back.badRules == 0 && back.rulesCut == 0);
-    if (!CarriesLoneSurrogate(r.table)) FUZZ_CHECK(Same(back.table, r.table));
+    FUZZ_CHECK(Same(back.table, ThroughUtf8(r.table)));
     FUZZ_CHECK(TableFileBytes(back.table) == written);
     FUZZ_CHECK(!TableReadMessage(r).empty());
 }

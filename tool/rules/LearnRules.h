@@ -1,5 +1,5 @@
 // Learning a table from a drawing that already has the colours it should: a rule for each named
-// layer that no rule decides yet, or a cell for each layer, with the colour most of its entities
+// layer that no rule matches yet, or a cell for each layer, with the colour most of its entities
 // have now. And how many selected entities each rule decides.
 #pragma once
 
@@ -51,8 +51,8 @@ TLearntRules LearnRules(std::span<const TNameRule> rules, const TLearnCounts& co
 // colour is set to it; the other cells stay. Returns how many cells were set.
 int LearnCells(int (&cells)[16][16], const TLearnCounts& counts);
 
-// How many selected entities each rule decides: those on the layers where the rule gives the
-// effective colour that the conversion takes part with these options (a dimension by its line
-// part). One entry per rule; rules that decide no layer have 0.
+// How many selected entities each rule decides: the entities on the layers whose effective
+// colour the rule gives, of the kinds the conversion changes with these options (a dimension on
+// the layer of its line part). One entry per rule; a rule that decides no layer has 0.
 std::vector<int> EntitiesByRule(const TEffectiveTable& t, int rules, const TSelectionCounts& counts,
                                 const TRecolourOptions& o);

@@ -62,7 +62,7 @@ bool NameMatches(std::u16string_view pattern, std::u16string_view name);
 
 // The pattern that matches exactly this name: the name itself without blanks at its ends, with
 // '*', '?' and ',' written as '?' (any one character, so the name still matches). A name longer
-// than a pattern may be ends in '*' at the cut.
+// than a pattern may be is cut, and its pattern ends in '*' there.
 UnicodeString PatternForName(const UnicodeString& name);
 
 // The names of a drawing's layers: group g's name, and layer l's of group g at g * 16 + l. The
