@@ -242,7 +242,7 @@ UnicodeString CellsLearntMessage(int cells) {
 }
 
 UnicodeString NoNamesMessage() {
-    return u"この図面には画層の名前がないため、規則は名前のない画層として当てています";
+    return u"この図面には画層の名前がありません（規則は空の名前に当てはめています）";
 }
 
 UnicodeString RuleCellText(const TNameRule& rule) {
