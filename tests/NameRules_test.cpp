@@ -678,3 +678,55 @@ TEST(NameRules, Messages) {
     EXPECT_EQ(NoNamesMessage(), U("この図面には画層の名前がありません（規則は空の名前に当てはめています）"));
     EXPECT_EQ(TableSavedMessage(true, u""), U("表を書き出しました"));
 }
+
+TEST(NameRules, RulesLearntFromANamedDrawingGiveItsColours) {
+    // Drawings as the host hands them over: each used layer's lines, points and solids have one
+    // colour, its texts others (texts never count). Every group that is used has a name of its
+    // own, so that a layer name may come again in another group. Rules learnt from an empty table
+    // give every used layer its colour, and no other layer any.
+    std::mt19937 rng(2601);
+    static const char* const LayerNames[] = {"壁", "ｶﾍﾞ", "ＳＴＲ", "D-BGD", "寸法", "a*b", "通り芯"};
+    static const char* const GroupNames[] = {"1F", "２Ｆ", "ﾔﾈ", "外構"};
+    static const int Colours[] = {1, 2, 5, 9, 101, 200, 356};
+    static const char Hex[] = "0123456789ABCDEF";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        int want[256]{};
+        std::string body = "pn1\r\n", names = "#\r\n";
+        for (int g = 0; g < 4; ++g) {
+            const int group = static_cast<int>(rng() % 16);
+            if (want[group * 16] != 0 || (body.find(std::string("lg") + Hex[group]) != std::string::npos)) continue;
+            ((names += "lg") += Hex[group]) += " 11\r\n";
+            ((names += "lgn") += GroupNames[g]) += "\r\n";
+            for (int n = 0; n < 7; ++n) {
+                if (rng() % 2 != 0) continue;
+                const int layer = static_cast<int>(rng() % 16);
+                const int k = group * 16 + layer;
+                if (want[k] != 0) continue;
+                want[k] = Colours[rng() % 7];
+                const std::string at = std::string("lg") + Hex[group] + "\r\nly" + Hex[layer] + "\r\n";
+                body += at + "lc" + std::to_string(want[k]) + "\r\n 0 0 1 1\r\nsl 0 0 1 0 1 1\r\n";
+                body += "pn" + std::to_string(want[k]) + "\r\npt 1 1\r\n";
+                body += "lc" + std::to_string(Colours[(rng() % 6 + 1) % 7]) + "\r\nch 0 0 1 0 \"t\r\nch 0 0 1 0 \"u\r\n";
+                ((names += "ly") += Hex[layer]) += " 11\r\n";
+                ((names += "lyn") += LayerNames[n]) += "\r\n";
+            }
+        }
+        const TCounted d(body + names);
+        const TRecolourOptions all{.points = true, .texts = true, .dims = true, .solids = true, .arbitrary = true};
+        const TLayerNames n{d.jg.LGrpName, d.jg.LayName};
+        const TLearntRules r = LearnRules({}, LearnCountsOf(d.counts, all), n);
+        EXPECT_EQ(r.noRoom, 0);
+        int cells[16][16]{};
+        const TEffectiveTable t = EffectiveTable(cells, r.rules, n);
+        int used = 0;
+        for (int k = 0; k < 256; ++k) {
+            EXPECT_EQ(t.lay[k / 16][k % 16], want[k]) << k;
+            used += want[k] != 0;
+        }
+        EXPECT_GT(used, 0);
+        EXPECT_EQ(r.made, used);
+        // Converting with what was learnt changes none of the lines, points and solids.
+        EXPECT_EQ(d.counts.Changed(t.lay, {.points = true, .solids = true}), 0);
+    }
+}
