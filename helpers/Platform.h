@@ -12,7 +12,8 @@ using UnicodeString = std::u16string;
 
 namespace Platform {
 
-// Reads a whole regular file in one operation; false when it is missing, a folder or unreadable.
+// Reads a whole regular file in one operation; false when it is missing, a folder or unreadable
+// (on Windows LastFileError then says why).
 bool ReadWholeFile(const UnicodeString& path, std::string& out);
 
 // A regular file's bytes mapped read-only into memory, whole; unmapped when it goes.
@@ -60,21 +61,33 @@ public:
     TNewFile& operator=(const TNewFile&) = delete;
     ~TNewFile() { Close(false); }
 
-    bool Create(const UnicodeString& path);
+    // temporary: the file is meant to be renamed or deleted soon; on Windows it is created with
+    // FILE_ATTRIBUTE_TEMPORARY, so that its bytes may stay in the cache, until EndTemporary.
+    bool Create(const UnicodeString& path, bool temporary = false);
     bool Write(std::string_view bytes);    // all of bytes, or false
+    // The file is to stay (it is about to be renamed over another): the temporary attribute goes,
+    // so that the file it becomes is an ordinary one.
+    void EndTemporary();
     // Closes the file, after flushing it to the disk when flush is set. False when either fails.
     bool Close(bool flush);
     bool IsOpen() const { return handle_ != -1; }
 
 private:
     std::intptr_t handle_ = -1;            // a file descriptor or a HANDLE
+    bool temporary_ = false;               // created with the temporary attribute
 };
 
 // Renames from over to, replacing an existing file of that name. durable: the new name is on
 // the disk when it returns; otherwise it is only certain to stand for every process.
 bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable = true);
 
-// Why the last write or rename of this thread failed: the system's own error code (errno on
+// Whether a failure with this code may be over in a moment: another program (a virus scanner,
+// an indexer, a sync client) holds the file. On Windows the sharing and lock violations (32, 33)
+// and, except for reading, access denied (5), which a rename over a file held without
+// FILE_SHARE_DELETE gives; never on POSIX, where an open file stops neither reading nor a rename.
+bool MomentaryFileError(int code, bool reading);
+
+// Why the last read, write or rename of this thread failed: the system's own error code (errno on
 // POSIX, GetLastError() on Windows), 0 when none has failed. TNewFile and RenameOver set it
 // when they fail; the file layer sets it for the failures it finds before asking the system.
 int LastFileError();
@@ -95,6 +108,9 @@ int FailureCode(TFileFailure failure);
 UnicodeString ErrorText(int code);
 
 bool IsRegularFile(const UnicodeString& path);   // follows symbolic links
+// A regular file that is not to be written: on Windows it has FILE_ATTRIBUTE_READONLY, on POSIX
+// the user has no write permission for it (or, for an administrator, nobody has).
+bool IsReadOnlyFile(const UnicodeString& path);
 bool IsDirectory(const UnicodeString& path);
 
 // Deletes a file. 0 on success; otherwise a Windows-style system error code:

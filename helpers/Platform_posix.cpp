@@ -210,8 +210,9 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-bool TNewFile::Create(const UnicodeString& path) {
+bool TNewFile::Create(const UnicodeString& path, bool temporary) {
     Close(false);
+    temporary_ = temporary;   // POSIX has no such attribute: the page cache decides alone
     if (path.empty()) return Failed(ENOENT);
     const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Failed(errno);
@@ -235,6 +236,8 @@ bool TNewFile::Write(std::string_view bytes) {
     }
     return true;
 }
+
+void TNewFile::EndTemporary() { temporary_ = false; }
 
 bool TNewFile::Close(bool flush) {
     if (handle_ == -1) return true;
@@ -261,6 +264,8 @@ bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable
     }
     return true;
 }
+
+bool MomentaryFileError(int, bool) { return false; }
 
 int LastFileError() { return t_lastFileError; }
 void SetLastFileError(int code) { t_lastFileError = code; }
@@ -298,6 +303,14 @@ bool IsRegularFile(const UnicodeString& path) {
 bool IsDirectory(const UnicodeString& path) {
     struct stat st;
     return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnlyFile(const UnicodeString& path) {
+    struct stat st;
+    if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;   // not even for root
+    return ::faccessat(AT_FDCWD, NativePath(path).c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EROFS);
 }
 
 int RemoveFile(const UnicodeString& path) {

@@ -22,7 +22,7 @@ constexpr DWORD kChunk = 1u << 30;            // ReadFile/WriteFile take a DWORD
 
 thread_local DWORD t_lastFileError = 0;
 
-// Records why a write or rename failed; always false, for `return Failed(code);`.
+// Records why a read, write or rename failed; always false, for `return Failed(code);`.
 bool Failed(DWORD code) {
     t_lastFileError = code;
     return false;
@@ -91,30 +91,33 @@ void DecodeRun(const TAnsiInfo& a, const char* p, int len, UnicodeString& out) {
 namespace Platform {
 
 bool ReadWholeFile(const UnicodeString& path, std::string& out) {
-    if (path.empty()) return false;
+    if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
     HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) return Failed(LastErrorOr(ERROR_READ_FAULT));
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0 ||
         static_cast<unsigned long long>(size.QuadPart) > static_cast<size_t>(-1) / 2) {
         CloseHandle(h);
-        return false;
+        return Failed(ERROR_INVALID_FUNCTION);
     }
     const size_t bytes = static_cast<size_t>(size.QuadPart);
     std::string data;
     data.resize(bytes);
     size_t got = 0;
-    bool ok = true;
+    DWORD error = 0;                                        // a locked range gives 33
     while (got < data.size()) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size() - got, kChunk));
         DWORD n = 0;
-        if (!ReadFile(h, data.data() + got, want, &n, nullptr)) { ok = false; break; }
+        if (!ReadFile(h, data.data() + got, want, &n, nullptr)) {
+            error = LastErrorOr(ERROR_READ_FAULT);
+            break;
+        }
         if (n == 0) break;                                  // the file shrank meanwhile
         got += n;
     }
     CloseHandle(h);
-    if (!ok) return false;
+    if (error != 0) return Failed(error);
     data.resize(got);
     out = std::move(data);
     return true;
@@ -167,14 +170,30 @@ bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) 
     return true;
 }
 
-bool TNewFile::Create(const UnicodeString& path) {
+bool TNewFile::Create(const UnicodeString& path, bool temporary) {
     Close(false);
     if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
-    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    // FILE_ATTRIBUTE_TEMPORARY: the system may keep the bytes in the cache instead of writing
+    // them out at once, as the file is renamed (then flushed where that is asked) or deleted soon.
+    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           temporary ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Failed(LastErrorOr(ERROR_GEN_FAILURE));
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    temporary_ = temporary;
     return true;
+}
+
+// The attributes travel with the file through the rename: the file the host or the next start
+// reads must not keep the temporary one. Should clearing it fail, the file is still whole.
+void TNewFile::EndTemporary() {
+    if (handle_ == -1 || !temporary_) return;
+    temporary_ = false;
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return;
+    info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_TEMPORARY);
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
 }
 
 bool TNewFile::Write(std::string_view bytes) {
@@ -205,6 +224,15 @@ bool RenameOver(const UnicodeString& from, const UnicodeString& to, bool durable
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
     if (MoveFileExW(W(from), W(to), flags)) return true;
     return Failed(LastErrorOr(ERROR_ACCESS_DENIED));
+}
+
+bool MomentaryFileError(int code, bool reading) {
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return true;
+        case ERROR_ACCESS_DENIED: return !reading;
+        default: return false;
+    }
 }
 
 int LastFileError() { return static_cast<int>(t_lastFileError); }
@@ -252,6 +280,13 @@ bool IsDirectory(const UnicodeString& path) {
     if (path.empty()) return false;
     const DWORD a = GetFileAttributesW(W(path));
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsReadOnlyFile(const UnicodeString& path) {
+    if (path.empty()) return false;
+    const DWORD a = GetFileAttributesW(W(path));
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 int RemoveFile(const UnicodeString& path) {

@@ -4,15 +4,37 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "helpers/Platform.h"
+#include "helpers/Retry.h"
 #include "helpers/Utf8.h"
 
 TFileFaults g_FileFaults;
 
 namespace {
 
+thread_local std::function<void(const UnicodeString&)> t_waitNotice;
+
+// One try after another of a step of reading or replacing a file while another program holds
+// it (RetryWhileHeld); shown is the file the user knows, path the one the step works on.
+// Returns 0 or the last try's error code.
+int TryStep(TFileStep step, const UnicodeString& shown, const UnicodeString& path,
+            const std::function<int()>& attempt) {
+    const bool reading = step == TFileStep::Read;
+    return RetryWhileHeld(
+        [&] {
+            if (g_FileFaults.script)
+                if (const int code = g_FileFaults.script(step, path)) return code;
+            return attempt();
+        },
+        [reading](int code) { return Platform::MomentaryFileError(code, reading); },
+        [&shown] { if (t_waitNotice) t_waitNotice(shown); },
+        g_FileFaults.clock ? *g_FileFaults.clock : SystemRetryClock());
+}
 
 bool Is16(TTextEnc e) { return e == TTextEnc::Utf16LE || e == TTextEnc::Utf16BE; }
 
@@ -89,15 +111,22 @@ void OpenTextBytes(std::string bytes, TTextFile& f) {
 }
 
 bool LoadTextFile(const UnicodeString& path, TTextFile& f) {
-    if (Platform::MapWholeFile(path, f.mapped, kMapFrom)) {
-        f.bytes.clear();
-        DetectEncoding(f);
-        return true;
-    }
-    std::string bytes;
-    if (!Platform::ReadWholeFile(path, bytes)) return false;
-    OpenTextBytes(std::move(bytes), f);
-    return true;
+    const int code = TryStep(TFileStep::Read, path, path, [&] {
+        if (Platform::MapWholeFile(path, f.mapped, kMapFrom)) {
+            f.bytes.clear();
+            DetectEncoding(f);
+            return 0;
+        }
+        std::string bytes;
+        Platform::SetLastFileError(0);
+        if (!Platform::ReadWholeFile(path, bytes)) {
+            const int why = Platform::LastFileError();
+            return why != 0 ? why : Platform::FailureCode(Platform::TFileFailure::AccessDenied);
+        }
+        OpenTextBytes(std::move(bytes), f);
+        return 0;
+    });
+    return code == 0;
 }
 
 bool NextLine(TTextFile& f, UnicodeString& line) {
@@ -157,33 +186,107 @@ void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc) {
 
 namespace {
 
-// A name beside path that no other file has: path + ".~<process>-<counter>.tmp".
+// A name beside path that no other file has: path + ".~t846-<process>-<counter>.tmp". The
+// target's own name first, so that a left-over file shows what it would have become, and our
+// mark, so that it shows who left it (and RemoveStaleTempFiles knows it for ours).
+constexpr char16_t kTempMark[] = u".~";
+constexpr char16_t kTempTag[] = u"t846-";
+constexpr char16_t kTempExt[] = u".tmp";
+
 UnicodeString TempNameFor(const UnicodeString& path) {
     static std::atomic<unsigned> counter{0};
     for (int tries = 0; tries < 1000; ++tries) {
-        UnicodeString name = path + u".~" + IntToStrS(Platform::ProcessId()) + u"-" +
-                             IntToStrS(static_cast<int>(counter++ & 0x7FFFFFFF)) + u".tmp";
+        UnicodeString name = path + kTempMark + kTempTag + IntToStrS(Platform::ProcessId()) + u"-" +
+                             IntToStrS(static_cast<int>(counter++ & 0x7FFFFFFF)) + kTempExt;
         if (!Platform::IsRegularFile(name) && !Platform::IsDirectory(name)) return name;
     }
     return UnicodeString();
 }
 
-// Records a failure found before the system was asked; always false.
-bool FailedWith(Platform::TFileFailure failure) {
-    Platform::SetLastFileError(Platform::FailureCode(failure));
-    return false;
+// Skips a run of 1 to 10 decimal digits at the start of s; false when there is none.
+bool SkipNumber(std::u16string_view& s) {
+    size_t n = 0;
+    while (n < s.size() && n < 11 && s[n] >= u'0' && s[n] <= u'9') ++n;
+    if (n == 0 || n > 10) return false;
+    s.remove_prefix(n);
+    return true;
 }
 
+bool SkipText(std::u16string_view& s, std::u16string_view text) {
+    if (!s.starts_with(text)) return false;
+    s.remove_prefix(text.size());
+    return true;
+}
+
+// Splits a path after its last separator: the folder (separator included) and the name.
+std::pair<UnicodeString, UnicodeString> SplitFolder(const UnicodeString& path) {
+    const size_t sep = path.find_last_of(u"\\/");
+    if (sep == UnicodeString::npos) return {UnicodeString(), path};
+    return {path.substr(0, sep + 1), path.substr(sep + 1)};
+}
+
+// Records why a step failed; always false.
+bool FailedWith(int code) {
+    Platform::SetLastFileError(code);
+    return false;
+}
+// Records a failure found before the system was asked; always false.
+bool FailedWith(Platform::TFileFailure failure) { return FailedWith(Platform::FailureCode(failure)); }
+
 }  // namespace
+
+TFileWaitNotice::TFileWaitNotice(std::function<void(const UnicodeString&)> notice)
+    : previous_(std::exchange(t_waitNotice, std::move(notice))) {}
+
+TFileWaitNotice::~TFileWaitNotice() { t_waitNotice = std::move(previous_); }
+
+bool IsTempFileName(std::u16string_view name, std::u16string_view targetName) {
+    if (targetName.empty() || !SkipText(name, targetName) || !SkipText(name, kTempMark)) return false;
+    SkipText(name, kTempTag);   // without it: the names of earlier versions
+    return SkipNumber(name) && SkipText(name, u"-") && SkipNumber(name) && name == kTempExt;
+}
+
+void RemoveStaleTempFiles(const UnicodeString& path) {
+    namespace fs = std::filesystem;
+    const auto [folder, name] = SplitFolder(path);
+    if (name.empty()) return;
+    UnicodeString where = folder.empty() ? UnicodeString(u".") : folder;
+    std::replace(where.begin(), where.end(), u'\\', u'/');   // either separator on Windows
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    try {
+        for (fs::directory_iterator it(fs::path(where), ec), end; !ec && it != end; it.increment(ec)) {
+            try {
+                const UnicodeString entry = it->path().filename().u16string();
+                if (!IsTempFileName(entry, name)) continue;
+                std::error_code e;
+                // Only a regular file of its own (a link named so is left alone), last written
+                // more than a day ago: a run writing it now is not disturbed.
+                if (!fs::is_regular_file(fs::symlink_status(it->path(), e)) || e) continue;
+                const auto written = fs::last_write_time(it->path(), e);
+                if (e || written > dayAgo) continue;
+                Platform::RemoveFile(folder + entry);
+            } catch (...) {
+                // A name that does not convert is none of ours.
+            }
+        }
+    } catch (...) {
+        // The folder cannot be listed: nothing is removed.
+    }
+}
 
 bool TAtomicFile::Open(const UnicodeString& path) {
     using Platform::TFileFailure;
     Discard();
     if (path.empty()) return FailedWith(TFileFailure::AccessDenied);
     if (Platform::IsDirectory(path)) return FailedWith(TFileFailure::IsFolder);
+    // A read-only file is not to be written; replacing it would drop its attribute too.
+    if (Platform::IsReadOnlyFile(path)) return FailedWith(TFileFailure::AccessDenied);
     UnicodeString tmp = TempNameFor(path);
     if (tmp.empty()) return FailedWith(TFileFailure::NameTaken);
-    if (!file_.Create(tmp)) return false;
+    const int code = TryStep(TFileStep::Create, path, tmp,
+                             [&] { return file_.Create(tmp, true) ? 0 : Platform::LastFileError(); });
+    if (code != 0) return FailedWith(code);
     path_ = path;
     tmp_ = std::move(tmp);
     written_ = 0;
@@ -216,9 +319,17 @@ bool TAtomicFile::Commit(bool durable) {
     if (error_ == 0 && g_FileFaults.failWriteAfter >= 0) error_ = Platform::FailureCode(Platform::TFileFailure::DiskFull);
     bool ok = error_ == 0 && file_.IsOpen();
     if (!ok && error_ == 0) error_ = Platform::FailureCode(Platform::TFileFailure::AccessDenied);
+    if (ok) file_.EndTemporary();
     if (ok && !file_.Close(durable)) ok = false;
     if (ok && g_FileFaults.failRename) ok = FailedWith(Platform::TFileFailure::AccessDenied);
-    if (ok && !Platform::RenameOver(tmp_, path_, durable)) ok = false;
+    if (ok) {
+        // Once begun, the rename is waited for to its end: Escape is not asked here, so the
+        // host's file is the old one or the whole new one.
+        const int code = TryStep(TFileStep::Rename, path_, tmp_, [&] {
+            return Platform::RenameOver(tmp_, path_, durable) ? 0 : Platform::LastFileError();
+        });
+        if (code != 0) ok = FailedWith(code);
+    }
     if (ok) {
         tmp_.clear();
         return true;
@@ -231,7 +342,14 @@ bool TAtomicFile::Commit(bool durable) {
 
 void TAtomicFile::Discard() {
     file_.Close(false);
-    if (!tmp_.empty()) Platform::RemoveFile(tmp_);   // leaves the reason of a failure as it was
+    // Leaves the reason of a failure as it was. A file that still cannot be deleted stays,
+    // until a start-up a day later (RemoveStaleTempFiles).
+    if (!tmp_.empty()) {
+        TryStep(TFileStep::Remove, path_, tmp_, [this] {
+            const int code = Platform::RemoveFile(tmp_);
+            return code == 2 ? 0 : code;   // gone already
+        });
+    }
     tmp_.clear();
 }
 

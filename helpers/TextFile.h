@@ -50,7 +50,10 @@ void DecodeAppend(UnicodeString& out, std::string_view bytes, TTextEnc enc);
 // to it, Commit closes it and renames it over path. Until Commit succeeds path stays as it was;
 // a failure, Discard or the object going without a Commit deletes the temporary file. After a
 // failed Write the following ones do nothing and Commit fails; Platform::LastFileError() then
-// says why, whatever happened in between.
+// says why, whatever happened in between. A read-only path is refused (access denied) before
+// anything is written. Creating the temporary file, the rename and deleting the temporary file
+// are each tried again for a while when another program holds a file (RetryWhileHeld).
+// The temporary file is named "<path>.~t846-<process>-<counter>.tmp".
 class TAtomicFile {
 public:
     TAtomicFile() = default;
@@ -83,10 +86,45 @@ bool SaveBytesAtomic(const UnicodeString& path, std::span<const std::string_view
                      const std::function<void()>& written = {});
 bool SaveBytesAtomic(const UnicodeString& path, std::string_view prefix, std::string_view body);
 
+// Deletes the temporary files that replacing path has left beside it (a run that was killed or
+// could not delete them) and that were last written more than a day ago. Nothing else: only
+// regular files named as TAtomicFile names them for this very path.
+void RemoveStaleTempFiles(const UnicodeString& path);
+// Whether name (a file name without folder) is one of the temporary names of target's file name.
+bool IsTempFileName(std::u16string_view name, std::u16string_view targetName);
+
+// While an operation of the file layer waits for a file that another program holds, the notice
+// in force on this thread is told which file (the one the user knows: the file replaced, also
+// when its temporary file is the one held), once per operation. A notice holds for the scope
+// of the object that sets it.
+class TFileWaitNotice {
+public:
+    explicit TFileWaitNotice(std::function<void(const UnicodeString& path)> notice);
+    ~TFileWaitNotice();
+    TFileWaitNotice(const TFileWaitNotice&) = delete;
+    TFileWaitNotice& operator=(const TFileWaitNotice&) = delete;
+
+private:
+    std::function<void(const UnicodeString&)> previous_;
+};
+
+class TRetryClock;
+
+// The steps of the file layer that are tried again while a file is held.
+enum class TFileStep { Read, Create, Rename, Remove };
+
 // Test seam for the file layer: make the next writes fail after a number of bytes, or the
-// rename fail. Reset to {} after use. Never set outside tests.
+// rename fail, or any step fail as a script says; the retries on a clock of the test's. Reset
+// to {} after use. Never set outside tests.
 struct TFileFaults {
+    TFileFaults() = default;
+    TFileFaults(long long writeAfter, bool rename) : failWriteAfter(writeAfter), failRename(rename) {}
+
     long long failWriteAfter = -1;   // >= 0: a write fails once this many bytes are written
     bool failRename = false;
+    // Asked before every try of a step with the file the step works on (the temporary file for
+    // Create, Rename and Remove): a system error code the try fails with, 0 to try for real.
+    std::function<int(TFileStep step, const UnicodeString& path)> script;
+    TRetryClock* clock = nullptr;    // the retries' time and sleeps; null: the system's
 };
 extern TFileFaults g_FileFaults;

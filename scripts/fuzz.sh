@@ -40,11 +40,12 @@ for t in $targets; do
       [ -f samples/t846.dat ] && cp samples/t846.dat "$seeds"/sample.dat ;;
     jwf_fuzz) cp fuzz/seeds/jwf/* "$seeds"/ ;;
     rules_fuzz) cp fuzz/seeds/rules/* "$seeds"/ ;;
+    tablefile_fuzz) cp fuzz/seeds/tablefile/* "$seeds"/ ;;
   esac
   # Memory stays bounded in proportion to the input: inputs up to 64 KiB, 1 GiB of memory at most.
   # Executions per target: about 30 seconds' worth of each target on this machine.
   case $t in
-    rules_fuzz) runs=150000 ;; jwf_fuzz) runs=100000 ;; transfer_fuzz) runs=60000 ;;
+    rules_fuzz) runs=150000 ;; tablefile_fuzz) runs=150000 ;; jwf_fuzz) runs=100000 ;; transfer_fuzz) runs=60000 ;;
     stability_fuzz) runs=25000 ;; *) runs=5000 ;;
   esac
   [ "${FUZZ_SEED:-1}" = 0 ] && runs=-1

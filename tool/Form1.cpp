@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "helpers/Platform.h"
 #include "helpers/TextFile.h"
 
 namespace {
@@ -55,8 +56,13 @@ UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 void TForm1::FormShow() {
     ExeDir = FolderOf(programPath_);
     DatFile = ChangeExt(programPath_, u".dat");
+    RemoveStaleTempFiles(TempFile());
+    RemoveStaleTempFiles(DatFile);
+    const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
     double t = TTimings::Now();
     Outcome.DatUnreadable = !OpenDatFile();
+    // An office makes the settings file read-only to keep its tables as they are.
+    Outcome.DatReadOnly = !Outcome.DatUnreadable && Platform::IsReadOnlyFile(DatFile);
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     view.SetStatus(UnicodeString());
@@ -109,6 +115,7 @@ std::vector<UnicodeString> TForm1::StartupProblems() const {
     if (Outcome.TempState == TTempState::Read && Outcome.TempContent == TTempContent::Foreign)
         problems.push_back(Form1Text::TempForeign);
     if (Outcome.DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
+    if (Outcome.DatReadOnly) problems.push_back(Form1Text::DatReadOnly);
     return problems;
 }
 
@@ -139,6 +146,11 @@ bool TForm1::FormCloseQuery() {
     return view.ConfirmDiscard(Form1Text::DiscardQuestion);
 }
 
+// While a file is held by another program, the status line says which one the tool waits for.
+void TForm1::ShowWaitingFor(const UnicodeString& path) {
+    view.SetStatus(FileNameOf(path) + Form1Text::WaitingFor);
+}
+
 // "ＯＫ (&Y)": the shown grid goes into its table, then the close sequence writes.
 void TForm1::Button1Click() {
     LayN = view.TabIndex() + 1;
@@ -158,11 +170,12 @@ void TForm1::FormClose() {
     if (closed_) return;   // the close event arrives once per run, however it is raised
     closed_ = true;
     if (OKflag) {
+        const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
         Outcome.TempWritten = RunGaibuProc();
         Fmx = view.Left();
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
-        // the defaults shown instead must not replace it.
+        // the defaults shown instead must not replace it. A read-only one is kept as it is.
         if (SavesTablesOnOK()) Outcome.DatWritten = SaveDatFile();
         // No progress text may stand beside a box that says the work failed.
         if (!Outcome.TempWriteError.empty() || !Outcome.DatWriteError.empty()) view.SetStatus(UnicodeString());

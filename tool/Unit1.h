@@ -39,6 +39,7 @@ struct TRunOutcome {
     TTempState TempState = TTempState::Missing;
     TTempContent TempContent = TTempContent::Host;   // when TempState is Read
     bool DatUnreadable = false;             // the settings file exists but could not be read
+    bool DatReadOnly = false;               // the settings file is read-only: OK leaves it as it is
     bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
     bool DatWritten = false;                // the close sequence wrote the settings file
     // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
@@ -148,9 +149,11 @@ public:
     // What went wrong at start-up, one text per problem, each saying what OK will do; the
     // window shows them apart from the live count until it closes.
     std::vector<UnicodeString> StartupProblems() const;
-    // True when OK rewrites the settings file: it could be read (or is not there yet), and the
-    // front end keeps it.
-    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !Outcome.DatUnreadable; }
+    // True when OK rewrites the settings file: it could be read (or is not there yet), it is
+    // not read-only, and the front end keeps it.
+    bool SavesTablesOnOK() const {
+        return WriteDatFileOnOK && !Outcome.DatUnreadable && !Outcome.DatReadOnly;
+    }
     // False only when the settings file exists but could not be read (the defaults stay).
     bool OpenDatFile();
     // True when the settings file was replaced; on failure the previous file stays.
@@ -202,6 +205,7 @@ private:
     // cells into 0 (added after note, when there is one).
     void CommitNoting(TGridChange change, int ruleChanged, UnicodeString note = {});
     void ReportWriteFailures();             // the box after OK when a file could not be written
+    void ShowWaitingFor(const UnicodeString& path);   // the status line while a file is held
 };
 
 // Texts the logic shows.
@@ -221,6 +225,9 @@ inline constexpr char16_t TabMark[20][2] = {
     u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
 };
 inline constexpr char16_t DatUnreadable[] = u"t846.dat を読み込めません（変換表は保存されません）";
+inline constexpr char16_t DatReadOnly[] = u"t846.dat は読み取り専用です（変換表は保存されません）";
+// After a file's name, while another program holds the file and the tool waits for it.
+inline constexpr char16_t WaitingFor[] = u" を他のプログラムが使用中です。待っています…";
 inline constexpr char16_t TempNotWritten[] = u"変換結果を書き込めませんでした。図面は変更されません。";
 inline constexpr char16_t DatNotWritten[] = u"変換表を保存できませんでした。";
 inline constexpr char16_t LayerCaption[] = u"レイヤ";

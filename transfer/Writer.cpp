@@ -216,7 +216,11 @@ TTempWrite TJGdata::WriteTempFile(const UnicodeString& fn, const std::function<v
     try {
         // The output goes into a temporary file as it is produced, instead of growing in memory
         // to the file's size; the save finishes it and renames it over fn.
-        BeginTempFile(fn);
+        if (!BeginTempFile(fn)) {
+            // No temporary file beside fn (after waiting, should another program hold one): a
+            // second try at the save would only make the user wait again.
+            return {false, Platform::LastFileError()};
+        }
         SendMem(u"hd");
         // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
         // the host keeps them as one curve.

@@ -12,6 +12,10 @@
 #include "helpers/Platform.h"
 #include "tests/TestUtil.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using testutil::TempDir;
 using testutil::U;
 
@@ -418,4 +422,126 @@ TEST_F(SaveBytesAtomicTest, RefusesAFolderOrAMissingFolder) {
     EXPECT_FALSE(SaveBytesAtomic(dir.Dir() + u"missing\\t846.dat", "", "x"));
     EXPECT_FALSE(SaveBytesAtomic(u"", "", "x"));
     EXPECT_EQ(Names(dir), std::set<std::string>{"t846.dat"});
+}
+
+// The temporary file lies beside its target, named after it with our mark, so that a left-over
+// one shows what it was for and who left it. On Windows it is created with the temporary
+// attribute, which the file it becomes no longer has.
+TEST_F(SaveBytesAtomicTest, TheTemporaryFileIsNamedAfterItsTargetAndMarkedAsOurs) {
+    const UnicodeString path = dir.File("JWC_TEMP.TXT");
+    std::set<std::string> during;
+    const std::string_view parts[] = {"hd\r\n"};
+    [[maybe_unused]] unsigned long attributes = 0;
+    ASSERT_TRUE(SaveBytesAtomic(path, parts, [&] {
+        during = Names(dir);
+#ifdef _WIN32
+        for (const std::string& name : during)
+            if (name != "JWC_TEMP.TXT") attributes = GetFileAttributesW((dir / name).wstring().c_str());
+#endif
+    }));
+    ASSERT_EQ(during.size(), 1u);
+    const std::string name = *during.begin();
+    const std::string lead = "JWC_TEMP.TXT.~t846-" + std::to_string(Platform::ProcessId()) + "-";
+    EXPECT_EQ(name.rfind(lead, 0), 0u) << name;
+    EXPECT_TRUE(name.ends_with(".tmp")) << name;
+    EXPECT_TRUE(IsTempFileName(U(name), u"JWC_TEMP.TXT")) << name;
+    EXPECT_EQ(Names(dir), std::set<std::string>{"JWC_TEMP.TXT"});
+#ifdef _WIN32
+    const DWORD after = GetFileAttributesW((dir / "JWC_TEMP.TXT").wstring().c_str());
+    EXPECT_EQ(after & FILE_ATTRIBUTE_TEMPORARY, 0u) << "the file it became is an ordinary one";
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (wine) std::printf("Wine does not keep FILE_ATTRIBUTE_TEMPORARY (attributes %lx)\n", attributes);
+    else EXPECT_NE(attributes & FILE_ATTRIBUTE_TEMPORARY, 0u) << "the temporary file while written";
+#endif
+}
+
+TEST(TempFileName, OnlyOurOwnNamesForThatVeryFile) {
+    struct Case { const char16_t* name; bool ours; };
+    const Case cases[] = {
+        {u"JWC_TEMP.TXT.~t846-1234-0.tmp", true},
+        {u"JWC_TEMP.TXT.~t846-4294967295-2147483647.tmp", true},
+        {u"JWC_TEMP.TXT.~1234-7.tmp", true},                  // as earlier versions named them
+        {u"JWC_TEMP.TXT", false},
+        {u"JWC_TEMP.TXT.tmp", false},
+        {u"JWC_TEMP.TXT.~t846-1234.tmp", false},
+        {u"JWC_TEMP.TXT.~t846--0.tmp", false},
+        {u"JWC_TEMP.TXT.~t846-12a-0.tmp", false},
+        {u"JWC_TEMP.TXT.~t846-12345678901-0.tmp", false},     // more digits than a number has
+        {u"JWC_TEMP.TXT.~t846-1-0.tmp.bak", false},
+        {u"JWC_TEMP.TXT.~t846-1-0.TMP", false},
+        {u"JWC_TEMP.TXT.~t846-1-0.tm", false},
+        {u"JWC_TEMP.TXT.~other-1-0.tmp", false},
+        {u"XJWC_TEMP.TXT.~t846-1-0.tmp", false},
+        {u"jwc_temp.txt.~t846-1-0.tmp", false},
+        {u"t846.dat.~t846-1-0.tmp", false},                   // the settings file's, not this one's
+        {u"~t846-1-0.tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTempFileName(c.name, u"JWC_TEMP.TXT"), c.ours) << testutil::U8(c.name);
+    EXPECT_TRUE(IsTempFileName(u"t846.dat.~t846-1-0.tmp", u"t846.dat"));
+    EXPECT_FALSE(IsTempFileName(u".~t846-1-0.tmp", u""));
+}
+
+// Left-over temporary files of a file, last written more than a day ago, go at start-up; fresh
+// ones (another run may be writing them), those of other files and everything merely like them stay.
+TEST(TempFileName, StaleTemporaryFilesOfTheFileAloneAreRemoved) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    const auto recent = fs::file_time_type::clock::now() - std::chrono::hours(23);
+    const auto make = [&](const std::string& name, fs::file_time_type when) {
+        testutil::WriteBytes(dir / name, "x");
+        fs::last_write_time(dir / name, when);
+    };
+    make("JWC_TEMP.TXT", old);
+    make("JWC_TEMP.TXT.~t846-12-0.tmp", old);
+    make("JWC_TEMP.TXT.~345-3.tmp", old);
+    make("JWC_TEMP.TXT.~t846-12-1.tmp", recent);
+    make("t846.dat.~t846-12-2.tmp", old);
+    make("JWC_TEMP.TXT.~t846-12-0.tmp.bak", old);
+    make("JWC_TEMP.TXT.~t846-x-0.tmp", old);
+    make("notes.tmp", old);
+    fs::create_directory(dir / "JWC_TEMP.TXT.~t846-12-3.tmp");
+    std::error_code ec;   // Windows may refuse to date a folder; it stays all the same
+    fs::last_write_time(dir / "JWC_TEMP.TXT.~t846-12-3.tmp", old, ec);
+    std::set<std::string> kept = Names(dir);
+    kept.erase("JWC_TEMP.TXT.~t846-12-0.tmp");
+    kept.erase("JWC_TEMP.TXT.~345-3.tmp");
+#ifndef _WIN32
+    // A link named like ours is left alone, and so is what it points to.
+    make("target.txt", old);
+    fs::create_symlink(dir / "target.txt", dir / "JWC_TEMP.TXT.~t846-12-4.tmp");
+    kept.insert("target.txt");
+    kept.insert("JWC_TEMP.TXT.~t846-12-4.tmp");
+#endif
+    RemoveStaleTempFiles(dir.File("JWC_TEMP.TXT"));
+    EXPECT_EQ(Names(dir), kept);
+    RemoveStaleTempFiles(dir.File("t846.dat"));
+    kept.erase("t846.dat.~t846-12-2.tmp");
+    EXPECT_EQ(Names(dir), kept);
+    RemoveStaleTempFiles(dir.Dir() + u"missing\\JWC_TEMP.TXT");   // nothing to list: nothing happens
+    RemoveStaleTempFiles(u"");
+    EXPECT_EQ(Names(dir), kept);
+}
+
+// A read-only file is not replaced: the write fails as access denied before anything is written,
+// and the file keeps its bytes and its read-only state.
+TEST_F(SaveBytesAtomicTest, RefusesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    testutil::WriteBytes(dir / "JWC_TEMP.TXT", "hq\r\n");
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(dir / "JWC_TEMP.TXT", writable, fs::perm_options::remove);
+    const UnicodeString path = dir.File("JWC_TEMP.TXT");
+    EXPECT_TRUE(Platform::IsReadOnlyFile(path));
+    Platform::SetLastFileError(0);
+    EXPECT_FALSE(SaveBytesAtomic(path, "", "hd\r\n"));
+    EXPECT_EQ(Platform::LastFileError(), Platform::FailureCode(Platform::TFileFailure::AccessDenied));
+    EXPECT_EQ(testutil::ReadBytes(dir / "JWC_TEMP.TXT"), "hq\r\n");
+    EXPECT_TRUE(Platform::IsReadOnlyFile(path));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"JWC_TEMP.TXT"});
+    fs::permissions(dir / "JWC_TEMP.TXT", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(Platform::IsReadOnlyFile(path));
+    EXPECT_FALSE(Platform::IsReadOnlyFile(dir.Dir()));           // a folder is no read-only file
+    EXPECT_FALSE(Platform::IsReadOnlyFile(dir.File("missing.txt")));
+    EXPECT_TRUE(SaveBytesAtomic(path, "", "hd\r\n"));
 }

@@ -641,5 +641,26 @@ fi
 kill "$clip_pid" 2>/dev/null || true
 end_case
 
+# A read-only settings file (the attribute set as a Windows user sets it): the problem line says
+# so at start-up; OK writes the transfer file only, with no box, and leaves t846.dat byte for
+# byte and read-only.
+attrs() { wine attrib "Z:$1" 2>/dev/null | tr -d '\r' | sed 's/Z:.*//'; }   # "A    R     " ...
+new_case dat-read-only
+wine attrib +r "Z:$dir/t846.dat" >/dev/null 2>&1 || true
+case $(attrs "$dir/t846.dat") in *R*) ;; *) fail "could not make t846.dat read-only" ;; esac
+if start_tool; then
+    case $(ui_text 1109) in
+        *"t846.dat は読み取り専用です（変換表は保存されません）"*) ;;
+        *) fail "problem line: $(ui_text 1109)" ;;
+    esac
+    key alt+y
+    wait_exit                                        # a failure box would keep it open
+    same_as_console "$work/t846.dat.in" --verbose
+    cmp -s "$dir/JWC_TEMP.TXT" "$sample" && fail "transfer file was not written"
+fi
+cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the read-only settings file was written over"
+case $(attrs "$dir/t846.dat") in *R*) ;; *) fail "t846.dat lost its read-only attribute" ;; esac
+end_case
+
 echo "window: $passed passed, $failed failed"
 [ "$failed" = 0 ]
