@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         zoom.push_back(Now() - t);
 
         t = Now();                            // a cell edit: the palette again, then the picture
-        view.SetCell(1, 1, view.Cell(1, 1) == u"7" ? u"3" : u"7");
+        form.CellEdited(1, 1, form.Shown().cells[0][0].value == 7 ? u"3" : u"7");
         colours = form.PreviewPalette(false);
         canvas.Paint(*l, colours, v, -1, 1, u"Tahoma");
         edit.push_back(Now() - t);

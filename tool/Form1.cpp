@@ -100,7 +100,7 @@ void TForm1::FormShow() {
     ShowTab(LayN);
 
     startTables_.assign(std::begin(LayTbl), std::end(LayTbl));
-    for (int n = 1; n <= 5; ++n) startOptions_[n] = view.Option(n);
+    startOptions_ = shown_.options;
 }
 
 std::vector<UnicodeString> TForm1::StartupProblems() const {
@@ -128,17 +128,15 @@ bool TForm1::HasChanges() {
     for (int t = 1; t <= 20; ++t) {
         TLayerTable now = LayTbl[t];        // the shown one as OK would store it
         if (t == shown) {
-            now.Comment = view.Comment();
-            ShownValues(now.lay);
+            now.Comment = shown_.comment;
+            shown_.Values(now.lay);
         }
         const TLayerTable& before = startTables_[t];
         if (OneLineComment(now.Comment) != OneLineComment(before.Comment) ||
             !sameValues(now.lay, before.lay))
             return true;
     }
-    for (int n = 1; n <= 5; ++n)
-        if (view.Option(n) != startOptions_[n]) return true;
-    return false;
+    return shown_.options != startOptions_;
 }
 
 bool TForm1::FormCloseQuery() {

@@ -66,5 +66,5 @@ void TForm1::LoadJwfLayCol() {
         EditStatus(Form1Text::JwfNoColours);
         return;
     }
-    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return grid[r - 1][c - 1]; }));
+    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return CellAsWritten(grid[r - 1][c - 1]); }));
 }

@@ -46,12 +46,6 @@ const char16_t* UseNote(TLayerUse use) {
 
 }  // namespace
 
-void TForm1::ShownValues(TTableValues& lay) {
-    for (int g = 0; g < 16; ++g)
-        for (int c = 0; c < 16; ++c) lay[g][c] = ColourRule(StrToIntDef0(view.Cell(c + 1, g + 1)));
-}
-
-TRecolourOptions TForm1::ShownOptions() { return RecolourOptionsOf(view); }
 
 UnicodeString TForm1::LiveCountText() {
     if (!Counts) return {};
@@ -71,7 +65,13 @@ void TForm1::ShowLiveCount() {
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 
-void TForm1::OptionClicked() {
+void TForm1::SetOption(int n, bool on) {
+    shown_.options.Set(n, on);
+    view.SetOption(n, on);
+}
+
+void TForm1::OptionClicked(int n, bool on) {
+    shown_.options.Set(n, on);
     ShowLiveCount();
     if (OnGridChanged) OnGridChanged();
 }
@@ -145,7 +145,7 @@ UnicodeString TForm1::CellInfoText(int group, int layer) {
         }
         s += u"　線色 " + cols;
     }
-    const int v = ColourRule(StrToIntDef0(view.Cell(layer + 1, group + 1)));
+    const int v = shown_.cells[group][layer].value;
     s += v > 0 ? u" → " + IntToStrS(v) : UnicodeString(u" → 変えない");
     return s;
 }

@@ -82,7 +82,7 @@ bool TForm1::OpenDatFile() {
         if (i == 0) Fmx = StrToIntDef0(s);
         else if (i == 1) Fmy = StrToIntDef0(s);
         else if (i == 2) JwfInitialDir = s;
-        else if (i <= 7) view.SetOption(i - 2, StrToFlg(s));
+        else if (i <= 7) SetOption(i - 2, StrToFlg(s));
         else if (i == 8) {
             LayN = StrToIntDef0(s);
             if (LayN < 1 || LayN > 20) LayN = 1;
@@ -102,7 +102,7 @@ bool TForm1::SaveDatFile() {
     AppendLine(body, IntToStrS(Fmx));
     AppendLine(body, IntToStrS(Fmy));
     AppendLine(body, FileDirOf(JwfFileName));
-    for (int n = 1; n <= 5; ++n) AppendLine(body, FlgToStr(view.Option(n)));
+    for (int n = 1; n <= 5; ++n) AppendLine(body, FlgToStr(shown_.options.Get(n)));
     AppendLine(body, IntToStrS(LayN));
     for (int t = 1; t <= 20; ++t) {
         AppendLine(body, OneLineComment(LayTbl[t].Comment));

@@ -25,8 +25,15 @@ int TForm1::ShownTable() {
 }
 
 void TForm1::ShowChange(const TGridChange& change, bool after) {
-    for (const TCellChange& c : change.cells) view.SetCell(c.col, c.row, after ? c.after : c.before);
-    if (change.comment) view.SetComment(after ? change.commentAfter : change.commentBefore);
+    for (const TCellChange& c : change.cells) {
+        TGridCell& cell = shown_.cells[c.row - GridFirst][c.col - GridFirst];
+        cell = after ? c.after : c.before;
+        view.SetCell(c.col, c.row, cell.shown);
+    }
+    if (change.comment) {
+        shown_.comment = after ? change.commentAfter : change.commentBefore;
+        view.SetComment(shown_.comment);
+    }
     ShowLiveCount();
     if (OnGridChanged) OnGridChanged();
 }
@@ -41,11 +48,11 @@ void TForm1::Commit(TGridChange change) {
 }
 
 TGridChange TForm1::ChangeRange(const TGridSelection& range,
-                                const std::function<UnicodeString(int, int)>& cellText) {
+                                const std::function<TGridCell(int, int)>& cellOf) {
     TGridChange change;
     for (int r = range.Top(); r <= range.Bottom(); ++r)
         for (int c = range.Left(); c <= range.Right(); ++c)
-            change.cells.push_back({c, r, view.Cell(c, r), cellText(c, r)});
+            change.cells.push_back({c, r, shown_.cells[r - GridFirst][c - GridFirst], cellOf(c, r)});
     return change;
 }
 
@@ -69,7 +76,8 @@ void TForm1::CommitNoting(TGridChange change, int ruleChanged, UnicodeString not
 
 void TForm1::CellEdited(int col, int row, const UnicodeString& text) {
     if (!InBody(col, row)) return;
-    CommitNoting(ChangeRange(SelectCell(col, row), [&](int, int) { return NormalisedCell(text); }),
+    const TGridCell typed = CellOfText(text);
+    CommitNoting(ChangeRange(SelectCell(col, row), [&](int, int) { return typed; }),
                  RuleChangesCell(text) ? 1 : 0);
 }
 
@@ -78,7 +86,8 @@ UnicodeString TForm1::GridCopy() {
     TCellBlock block;
     for (int r = s.Top(); r <= s.Bottom(); ++r) {
         block.emplace_back();
-        for (int c = s.Left(); c <= s.Right(); ++c) block.back().push_back(view.Cell(c, r));
+        for (int c = s.Left(); c <= s.Right(); ++c)
+            block.back().push_back(shown_.cells[r - GridFirst][c - GridFirst].shown);
     }
     return BlockToText(block);
 }
@@ -92,9 +101,9 @@ UnicodeString TForm1::GridCut() {
 void TForm1::GridDelete() { GridFill(UnicodeString()); }
 
 void TForm1::GridFill(const UnicodeString& text) {
-    const UnicodeString shown = NormalisedCell(text);
+    const TGridCell typed = CellOfText(text);
     const TGridSelection range = ClampSelection(view.Selection());
-    CommitNoting(ChangeRange(range, [&](int, int) { return shown; }),
+    CommitNoting(ChangeRange(range, [&](int, int) { return typed; }),
                  RuleChangesCell(text) ? range.Rows() * range.Cols() : 0);
 }
 

@@ -6,8 +6,8 @@
 void TForm1::StoreTab(int n) {
     if (n < 1 || n > 20) return;
     TLayerTable& t = LayTbl[n];
-    t.Comment = OneLineComment(view.Comment());
-    ShownValues(t.lay);
+    t.Comment = OneLineComment(shown_.comment);
+    shown_.Values(t.lay);
 }
 
 void TForm1::ShowTab(int n) {
@@ -18,9 +18,12 @@ void TForm1::ShowTab(int n) {
     shown.commentAfter = t.Comment;
     for (int g = 0; g < 16; ++g)
         for (int c = 0; c < 16; ++c)
-            shown.cells.push_back({c + 1, g + 1, UnicodeString(), IntToStrS(ColourRule(t.lay[g][c]))});
+            shown.cells.push_back({c + 1, g + 1, TGridCell{}, CellOfValue(ColourRule(t.lay[g][c]))});
     ShowChange(shown, true);
 }
+
+// Typing in the comment box: the shown table takes the text (no step of the undo history).
+void TForm1::CommentEdited(const UnicodeString& text) { shown_.comment = text; }
 
 // Before the selection moves: the tab being left is still the selected one.
 void TForm1::TabControl1Changing() { StoreTab(view.TabIndex() + 1); }
@@ -31,8 +34,8 @@ void TForm1::TabControl1Change() { ShowTab(view.TabIndex() + 1); }
 // step of the table's undo history, the comment included.
 void TForm1::Button3Click() {
     if (!view.ConfirmClear(Form1Text::ClearQuestion)) return;
-    TGridChange cleared = ChangeRange(SelectAllCells(), [](int, int) { return UnicodeString(u"0"); });
+    TGridChange cleared = ChangeRange(SelectAllCells(), [](int, int) { return CellOfValue(0); });
     cleared.comment = true;
-    cleared.commentBefore = view.Comment();
+    cleared.commentBefore = shown_.comment;
     Commit(std::move(cleared));
 }

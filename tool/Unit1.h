@@ -48,6 +48,20 @@ struct TRunOutcome {
     TKindCounts Recoloured;                 // entities whose colour changed, by kind
 };
 
+// The shown table as values: the grid, the comment box and the check boxes display it and report
+// edits to the form, which changes it in one place (ShowChange, CommentEdited, SetOption).
+struct TShownTable {
+    TGridCell cells[16][16];                // row = layer group, column = layer
+    UnicodeString comment;                  // as typed; stored as one line
+    TRecolourOptions options;               // check boxes 1-5
+
+    // The values as OK stores them: an empty cell is 0.
+    void Values(TTableValues& lay) const {
+        for (int g = 0; g < 16; ++g)
+            for (int l = 0; l < 16; ++l) lay[g][l] = cells[g][l].value;
+    }
+};
+
 class TForm1 {
 public:
     // programPath: the program file's full path (tests pass a file name in a temporary folder).
@@ -110,7 +124,8 @@ public:
     void Button3Click();                    // Clear (after confirmation)
     void Button4Click();                    // import a .jwf file
     void CellFocused(int col, int row);     // the focused or hovered grid cell changed
-    void OptionClicked();                   // a check box was toggled
+    void OptionClicked(int n, bool on);     // check box n (1-5) was toggled, now showing on
+    void CommentEdited(const UnicodeString& text);   // the comment box's text changed
 
     // --- the preview: the selection as the host draws it, in the colours the shown table gives ---
     // The display list, made when first asked for; null when there is no drawing.
@@ -165,9 +180,12 @@ public:
     void LoadJwfLayCol();                   // fills the grid from MemoT
     UnicodeString TempFile() const;         // ExeDir + "JWC_TEMP.TXT"
 
-    // The shown grid's values as OK would store them, and the options as the check boxes say.
-    void ShownValues(TTableValues& lay);
-    TRecolourOptions ShownOptions();
+    // The shown table, its values as OK would store them, and the options.
+    const TShownTable& Shown() const { return shown_; }
+    void ShownValues(TTableValues& lay) const { shown_.Values(lay); }
+    TRecolourOptions ShownOptions() const { return shown_.options; }
+    // Sets option n (1-5) and shows it, as the settings file or an argument says.
+    void SetOption(int n, bool on);
     // "選択 1,234 要素・表② で変わる 987": what OK would recolour with the shown table.
     UnicodeString LiveCountText();
     // The focused cell's line: names, what the selection holds there, its colours, the table's.
@@ -183,7 +201,8 @@ private:
     TUndoHistory history_[21];              // per table 1-20, until the window closes
     // The tables and options as start-up left them, to tell whether closing loses anything.
     std::vector<TLayerTable> startTables_;
-    bool startOptions_[6]{};
+    TRecolourOptions startOptions_;
+    TShownTable shown_;
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
     TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
@@ -197,9 +216,9 @@ private:
     // A step of editing: shown and recorded, unless it changes nothing.
     void Commit(TGridChange change);
     void RetakeStep(const TGridChange* step, bool after);   // Undo (before side), Redo (after)
-    // The step that gives every cell of range the text cellText(col, row) returns.
+    // The step that gives every cell of range the cell cellOf(col, row) returns.
     TGridChange ChangeRange(const TGridSelection& range,
-                            const std::function<UnicodeString(int col, int row)>& cellText);
+                            const std::function<TGridCell(int col, int row)>& cellOf);
     void EditStatus(const UnicodeString& note);   // a note of an edit; empty: back to the count
     // The step, and a note when the colour rule turned ruleChanged of its typed or pasted
     // cells into 0 (added after note, when there is one).

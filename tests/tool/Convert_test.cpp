@@ -43,7 +43,7 @@ Colours Read(const TJGdata& jg) {
 void Start(Harness& h, const std::string& temp, int g, int l, const char16_t* v) {
     WriteBytes(h.Temp(), temp);
     h.form.FormShow();
-    h.view.SetCell(l + 1, g + 1, v);
+    h.form.CellEdited(l + 1, g + 1, v);
     h.form.StoreTab(1);
 }
 
@@ -70,7 +70,7 @@ TEST(Convert, EachKindChangesOnlyWithItsOption) {
         SCOPED_TRACE(c.label);
         Harness h;
         Start(h, AllKinds, 2, 10, u"5");
-        for (int n = 1; n <= 5; ++n) h.view.options[n] = c.options[n - 1] == '1';
+        for (int n = 1; n <= 5; ++n) h.form.SetOption(n, c.options[n - 1] == '1');
         ASSERT_TRUE(h.form.RunGaibuProc());
 
         const TJGdata& jg = *h.form.JG;
@@ -87,7 +87,7 @@ TEST(Convert, EachKindChangesOnlyWithItsOption) {
 TEST(Convert, ZeroKeepsTheColourAndOtherCellsDoNotApply) {
     Harness h;
     Start(h, AllKinds, 2, 9, u"5");   // a neighbouring cell: layer 9, not A
-    for (int n = 1; n <= 5; ++n) h.view.options[n] = true;
+    for (int n = 1; n <= 5; ++n) h.form.SetOption(n, true);
     h.form.RunGaibuProc();
     Colours got = Read(*h.form.JG);
     EXPECT_EQ(got.line, 3);
@@ -121,7 +121,7 @@ TEST(Convert, TextOfATypeKeepsItOnlyForItsOwnColour) {
                           "lg1\r\nly1\r\n") +
                   c.typeLine + "\r\nch 0 0 1 0 \"abc\r\n",
               1, 1, c.value);
-        h.view.options[2] = true;
+        h.form.SetOption(2, true);
         h.form.RunGaibuProc();
         const TJwwEntText& t = h.form.JG->EntText[0];
         EXPECT_EQ(t.cn, c.type);
@@ -135,9 +135,9 @@ TEST(Convert, DimensionPartsTakeTheColourOfTheirOwnLayers) {
     Start(h, "hq\r\nhcc 1 1 1 1 1 1 1 1 1 1\r\nlg1\r\nly1\r\nmsg\r\n0 0 10 0\r\nly2\r\n"
              "cs 5 1 1 0 \"10\r\n",
           1, 1, u"5");
-    h.view.SetCell(3, 2, u"7");
+    h.form.CellEdited(3, 2, u"7");
     h.form.StoreTab(1);
-    h.view.options[3] = true;
+    h.form.SetOption(3, true);
     h.form.RunGaibuProc();
     const TJwwEntDim& d = h.form.JG->EntDim[0];
     EXPECT_EQ(d.lin.att.Col, 5);
@@ -169,7 +169,7 @@ TEST(Convert, CurvesComeBackAsCurves) {
 TEST(Convert, CountsRecolouredEntitiesByKind) {
     Harness h;
     Start(h, AllKinds, 2, 10, u"5");
-    for (int n = 1; n <= 5; ++n) h.view.options[n] = true;
+    for (int n = 1; n <= 5; ++n) h.form.SetOption(n, true);
     h.form.RunGaibuProc();
     TKindCounts expected;
     for (TEntKind k : {KindLine, KindCircle, KindArc, KindText, KindPoint, KindMark, KindDim,

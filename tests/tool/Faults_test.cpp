@@ -237,7 +237,7 @@ TEST_F(Faults, ReadOnlySettingsFileIsKeptAsItIs) {
     EXPECT_TRUE(r.form.Outcome.DatReadOnly);
     EXPECT_FALSE(r.form.Outcome.DatUnreadable);
     EXPECT_EQ(r.view.problem, U("t846.dat は読み取り専用です（変換表は保存されません）"));
-    r.view.SetCell(1, 1, u"3");
+    r.form.CellEdited(1, 1, u"3");
     r.view.left = 333;
     r.form.Button1Click();
     EXPECT_TRUE(r.form.Outcome.TempWritten);
@@ -311,7 +311,7 @@ TEST_F(Faults, UnreadableSettingsFileIsSaidAndNeverWrittenOver) {
         r.form.FormShow();
         const UnicodeString said = U("t846.dat を読み込めません（変換表は保存されません）");
         EXPECT_EQ(r.view.problem, transferToo ? U("JWC_TEMP.TXT を読み込めません　") + said : said);
-        r.view.SetCell(1, 1, u"3");
+        r.form.CellEdited(1, 1, u"3");
         r.form.Button1Click();
         EXPECT_FALSE(r.form.Outcome.DatWritten);
         EXPECT_TRUE(dat.Untouched(r.settings)) << "the settings file as it was";

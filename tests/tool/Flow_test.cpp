@@ -67,7 +67,7 @@ TEST(Flow, OkConvertsWithTheSelectedTabAndRecordsItAsCurrent) {
     WriteBytes(h.Temp(), SmallTemp);
     h.form.FormShow();
     h.view.ClickTab(2);
-    h.view.SetCell(3, 1, u"7");          // layer group 0, layer 2
+    h.form.CellEdited(3, 1, u"7");          // layer group 0, layer 2
     h.view.MoveTo(10, 20);
     h.form.Button1Click();
 
@@ -84,8 +84,9 @@ TEST(Flow, OkConvertsWithTheSelectedTabAndRecordsItAsCurrent) {
     EXPECT_EQ(dat[SettingsLines::Value(3, 0, 2)], "7");
     EXPECT_EQ(h.view.statusHistory,
               (std::vector<UnicodeString>{u"", U("選択 3 要素・表① で変わる 0"),
-                                          U("選択 3 要素・表③ で変わる 0"), U("処理中です"),
-                                          U("ファイル生成中です")}));
+                                          U("選択 3 要素・表③ で変わる 0"),
+                                          U("選択 3 要素・表③ で変わる 2"),   // the edit
+                                          U("処理中です"), U("ファイル生成中です")}));
 }
 
 TEST(Flow, CancelAndTheCloseBoxLeaveBothFilesByteForByte) {
@@ -99,10 +100,10 @@ TEST(Flow, CancelAndTheCloseBoxLeaveBothFilesByteForByte) {
         WriteBytes(h.Temp(), SmallTemp);
         h.form.FormShow();
 
-        h.view.SetCell(1, 1, u"9");
+        h.form.CellEdited(1, 1, u"9");
         h.view.ClickTab(4);
-        h.view.SetComment(u"edited");
-        h.view.options[1] = false;
+        h.view.TypeComment(u"edited");
+        h.form.SetOption(1, false);
         h.view.MoveTo(500, 500);
         h.form.Button3Click();
         if (c.closeBox) h.view.Close();
@@ -222,7 +223,7 @@ TEST(Flow, UnreadableTransferFileIsReportedAndLeftAsItWas) {
     h.form.FormShow();
     EXPECT_EQ(h.form.Outcome.TempState, TTempState::Unreadable);
     EXPECT_EQ(h.view.problem, U("JWC_TEMP.TXT を読み込めません（変換表だけを保存します）"));
-    h.view.SetCell(1, 1, u"3");
+    h.form.CellEdited(1, 1, u"3");
     h.form.Button1Click();
     EXPECT_FALSE(h.form.Outcome.TempWritten);
     EXPECT_TRUE(h.form.Outcome.DatWritten);      // the confirmed tables are still kept
@@ -247,8 +248,8 @@ TEST(Flow, ClosingWithoutOkAfterAChangeAsksFirst) {
         {"nothing", [](Harness&) {}, false},
         {"a value", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); }, true},
         {"a value on a tab left since", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); h.view.ClickTab(5); }, true},
-        {"a comment", [](Harness& h) { h.view.SetComment(u"new"); }, true},
-        {"an option", [](Harness& h) { h.view.options[4] = !h.view.options[4]; h.form.OptionClicked(); }, true},
+        {"a comment", [](Harness& h) { h.view.TypeComment(u"new"); }, true},
+        {"an option", [](Harness& h) { h.view.ClickOption(4); }, true},
         {"Clear", [](Harness& h) { h.form.Button3Click(); }, true},
         {"an import", [](Harness& h) { h.form.MemoT = {u"LAYCOL_1=4"}; h.form.LoadJwfLayCol(); }, true},
         {"a paste", [](Harness& h) { h.view.selection = SelectCell(1, 1); h.form.GridPaste(u"9"); }, true},
@@ -257,7 +258,7 @@ TEST(Flow, ClosingWithoutOkAfterAChangeAsksFirst) {
         {"an edit undone", [](Harness& h) { h.form.CellEdited(2, 3, u"7"); h.form.Undo(); }, false},
         {"the value it had", [](Harness& h) { h.form.CellEdited(1, 1, u"5"); }, false},
         {"text that stays 0", [](Harness& h) { h.form.CellEdited(2, 2, u"abc"); }, false},
-        {"a line break in the comment", [](Harness& h) { h.view.SetComment(u"\r\none"); }, false},
+        {"a line break in the comment", [](Harness& h) { h.view.TypeComment(u"\r\none"); }, false},
         {"an import without colours", [](Harness& h) { h.form.MemoT = {u"LAYCOL_1=0,0"}; h.form.LoadJwfLayCol(); }, false},
     };
     for (const Case& c : cases) {

@@ -107,7 +107,7 @@ TEST(Jwf, ImportedGridIsNormalisedWhenStoredAtOk) {
     Harness h;
     WriteBytes(h.dir / "env.jwf", "[layer]\r\nLAYCOL_0=2,50,,abc,356\r\nOTHER=1\r\n");
     h.form.FormShow();
-    h.view.SetComment(u"kept");
+    h.view.TypeComment(u"kept");
     h.view.pick = h.dir.File("env.jwf");
     h.form.Button4Click();
     EXPECT_EQ(h.view.comment, u"kept");
@@ -132,11 +132,11 @@ TEST(Jwf, CancelledOtherExtensionOrUnreadableImportLeavesTheGrid) {
         Harness h;
         if (c.create) WriteBytes(h.dir / c.file, "LAYCOL_0=5\r\n");
         h.form.FormShow();
-        h.view.SetCell(1, 1, u"typed");
+        h.form.CellEdited(1, 1, u"7");
         h.view.pick = c.file.empty() ? UnicodeString() : h.dir.File(c.file);
         h.form.Button4Click();
         EXPECT_EQ(h.view.dialogShown, 1);
-        EXPECT_EQ(h.view.Cell(1, 1), u"typed");
+        EXPECT_EQ(h.view.Cell(1, 1), u"7");
         EXPECT_EQ(h.view.Cell(2, 1), u"0");
     }
 }

@@ -41,7 +41,7 @@ TEST(Settings, WrittenFileReadsBackTheSame) {
     a.form.Fmy = 33;
     a.form.LayN = 12;
     a.form.JwfFileName = a.dir.File("env.jwf");
-    for (int n = 1; n <= 5; ++n) a.view.options[n] = n % 2 == 0;
+    for (int n = 1; n <= 5; ++n) a.form.SetOption(n, n % 2 == 0);
     a.form.LayTbl[1].Comment = U("壁は黒 😀 \"quoted\", 1");
     a.form.LayTbl[20].Comment = U("最後");
     for (int t = 1; t <= 20; ++t)

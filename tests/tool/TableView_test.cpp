@@ -26,7 +26,7 @@ TEST(TableView, TypedCellIsNormalisedWhenTheTabIsLeftAndShownAgain) {
         Harness h;
         h.form.FormShow();
         h.view.ClickTab(1);
-        h.view.SetCell(16, 16, c.typed);   // layer group F, layer F
+        h.form.CellEdited(16, 16, c.typed);   // layer group F, layer F
         h.view.ClickTab(4);
         EXPECT_EQ(h.view.Cell(16, 16), u"0");   // table 5 is shown meanwhile
         h.view.ClickTab(1);
@@ -37,11 +37,11 @@ TEST(TableView, TypedCellIsNormalisedWhenTheTabIsLeftAndShownAgain) {
 TEST(TableView, EachTabKeepsItsOwnCommentAndGrid) {
     Harness h;
     h.form.FormShow();
-    h.view.SetComment(U("一"));
-    h.view.SetCell(1, 1, u"1");
+    h.view.TypeComment(U("一"));
+    h.form.CellEdited(1, 1, u"1");
     h.view.ClickTab(19);
-    h.view.SetComment(U("二十"));
-    h.view.SetCell(2, 3, u"2");
+    h.view.TypeComment(U("二十"));
+    h.form.CellEdited(2, 3, u"2");
     h.view.ClickTab(0);
     EXPECT_EQ(h.view.comment, U("一"));
     EXPECT_EQ(h.view.Cell(1, 1), u"1");
@@ -54,8 +54,8 @@ TEST(TableView, ClearAsksAndEmptiesOnlyAfterYes) {
         SCOPED_TRACE(yes ? "yes" : "no");
         Harness h;
         h.form.FormShow();
-        h.view.SetComment(u"note");
-        h.view.SetCell(4, 4, u"abc");
+        h.view.TypeComment(u"note");
+        h.form.CellEdited(4, 4, u"9");
         h.view.answerYes = yes;
         h.form.Button3Click();
         EXPECT_EQ(h.view.confirmations, 1);
@@ -63,7 +63,7 @@ TEST(TableView, ClearAsksAndEmptiesOnlyAfterYes) {
                   U("この設定画面のレイヤ設定をクリアします。よろしいですか？\r\n"
                     "（※画面切替／[OK]をせず[キャンセル]をした場合は保存されません）"));
         EXPECT_EQ(h.view.comment, yes ? u"" : u"note");
-        EXPECT_EQ(h.view.Cell(4, 4), yes ? u"0" : u"abc");
+        EXPECT_EQ(h.view.Cell(4, 4), yes ? u"0" : u"9");
         EXPECT_EQ(h.view.Cell(4, 0), u"3");   // headers stay
     }
 }
@@ -89,9 +89,9 @@ TEST(TableView, EditedTabIsSavedAndTheTabSelectedAtOkConverts) {
     WriteBytes(h.Temp(), "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n0 0 10 0\r\n");
     h.form.FormShow();
     h.view.ClickTab(1);
-    h.view.SetCell(1, 1, u"4");        // table 2: layer group 0, layer 0 -> 4
+    h.form.CellEdited(1, 1, u"4");        // table 2: layer group 0, layer 0 -> 4
     h.view.ClickTab(4);
-    h.view.SetCell(1, 1, u"6");        // table 5: -> 6
+    h.form.CellEdited(1, 1, u"6");        // table 5: -> 6
     h.form.Button1Click();
     EXPECT_EQ(ReadBytes(h.Temp()), "hd\r\nlg0\r\nly0\r\nlc6\r\nlt1\r\n0 0 10 0\r\n");
     auto dat = CrLfLines(ReadBytes(h.Dat()));
@@ -104,7 +104,7 @@ TEST(TableView, EditedTabIsSavedAndTheTabSelectedAtOkConverts) {
 TEST(TableView, CommentWithALineBreakBecomesOneLine) {
     Harness h;
     h.form.FormShow();
-    h.view.SetComment(u"first\r\nsecond");
+    h.view.TypeComment(u"first\r\nsecond");
     h.view.ClickTab(1);
     h.view.ClickTab(0);
     EXPECT_EQ(h.view.comment, u"first second");

@@ -414,7 +414,7 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
         form.TabControl1Change();
     }
     for (int n = 1; n <= 5; ++n)
-        if (a.option[n]) view.SetOption(n, *a.option[n]);
+        if (a.option[n]) form.SetOption(n, *a.option[n]);
 
     if (a.report) {   // tells, writes nothing
         out += Report(form);

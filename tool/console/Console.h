@@ -28,13 +28,12 @@ TConsoleLang SystemLanguage();
 // language.
 int RunConsole(int argc, char** argv);
 
-// A view without a window: every control is a field; the answers come from the arguments.
+// A view without a window: the form holds the table and the options; the view keeps the tab,
+// the position and the status text, and the answers come from the arguments.
 struct ConsoleView : IForm1View {
     TForm1* form = nullptr;
     int left = 0, top = 0, tab = 0;
-    bool options[6]{};
-    UnicodeString status, comment;
-    UnicodeString cells[17][17];
+    UnicodeString status;
     TGridSelection selection;
 
     int  Left() override { return left; }
@@ -42,14 +41,11 @@ struct ConsoleView : IForm1View {
     void MoveTo(int l, int t) override { left = l; top = t; }
     void SetStatus(const UnicodeString& s) override { status = s; }
     void SetProblem(const UnicodeString&) override {}   // said on stderr, in the console's words
-    bool Option(int n) override { return n >= 1 && n <= 5 && options[n]; }
-    void SetOption(int n, bool on) override { if (n >= 1 && n <= 5) options[n] = on; }
+    void SetOption(int, bool) override {}
     int  TabIndex() override { return tab; }
     void SelectTabQuietly(int i) override { tab = i; }
-    UnicodeString Comment() override { return comment; }
-    void SetComment(const UnicodeString& s) override { comment = s; }
-    UnicodeString Cell(int c, int r) override { return In(c, r) ? cells[c][r] : UnicodeString(); }
-    void SetCell(int c, int r, const UnicodeString& s) override { if (In(c, r)) cells[c][r] = s; }
+    void SetComment(const UnicodeString&) override {}
+    void SetCell(int, int, const UnicodeString&) override {}
     TGridSelection Selection() override { return selection; }
     void SetSelection(const TGridSelection& s) override { selection = s; }
     void ShowError(const UnicodeString&) override {}   // said on stderr, in the console's words
@@ -62,6 +58,4 @@ struct ConsoleView : IForm1View {
         return false;
     }
     void Close() override { if (form) form->FormClose(); }
-
-    static bool In(int c, int r) { return c >= 0 && c <= 16 && r >= 0 && r <= 16; }
 };

@@ -141,10 +141,17 @@ int BlockCols(const TCellBlock& block) {
     return static_cast<int>(cols);
 }
 
-UnicodeString NormalisedCell(const UnicodeString& typed) {
-    if (typed.empty()) return typed;
-    return IntToStrS(ColourRule(StrToIntDef0(typed)));
+TGridCell CellAsWritten(const UnicodeString& text) { return {ColourRule(StrToIntDef0(text)), text}; }
+
+TGridCell CellOfValue(int value) { return {value, IntToStrS(value)}; }
+
+TGridCell CellOfText(const UnicodeString& typed) {
+    TGridCell cell = CellAsWritten(typed);
+    if (!typed.empty()) cell.shown = IntToStrS(cell.value);
+    return cell;
 }
+
+UnicodeString NormalisedCell(const UnicodeString& typed) { return CellOfText(typed).shown; }
 
 bool RuleChangesCell(const UnicodeString& typed) {
     if (typed.empty()) return false;
@@ -176,13 +183,13 @@ std::optional<TPastePlan> PlanPaste(const TGridSelection& s, const UnicodeString
         plan.target = {s.Left(), s.Top(), std::min(right, GridLast), std::min(bottom, GridLast)};
     }
     const TGridSelection& t = plan.target;
-    plan.cells.assign(t.Rows(), std::vector<UnicodeString>(t.Cols()));
+    plan.cells.assign(t.Rows(), std::vector<TGridCell>(t.Cols()));
     for (int r = 0; r < t.Rows(); ++r) {
         const auto& from = block[r % plan.blockRows];
         for (int c = 0; c < t.Cols(); ++c) {
             const size_t k = static_cast<size_t>(c % plan.blockCols);
             if (k >= from.size()) continue;
-            plan.cells[r][c] = NormalisedCell(from[k]);
+            plan.cells[r][c] = CellOfText(from[k]);
             if (RuleChangesCell(from[k])) ++plan.ruleChanged;
         }
     }

@@ -59,6 +59,23 @@ TCellBlock TextToBlock(const UnicodeString& text);
 // The widest row of a block.
 int BlockCols(const TCellBlock& block);
 
+// A body cell as the shown table holds it: the value the table stores (the colour-value rule
+// applied once, where the value came in: typing, a paste, a file) and the text the grid shows
+// for it (the value; empty for an emptied cell; an imported text as the file wrote it).
+struct TGridCell {
+    int value = 0;
+    UnicodeString shown;
+
+    bool operator==(const TGridCell&) const = default;
+};
+
+// What a typed or pasted text enters as: its value, shown as NormalisedCell says.
+TGridCell CellOfText(const UnicodeString& typed);
+// A value of a table: shown as its number.
+TGridCell CellOfValue(int value);
+// A text a .jwf file gives: its value, shown as the file wrote it until it is edited.
+TGridCell CellAsWritten(const UnicodeString& text);
+
 // What a committed cell shows: the value it will be stored as (the colour-value rule), so
 // "50" shows "0" and "$65" shows "101". An empty cell stays empty; it is stored as 0.
 UnicodeString NormalisedCell(const UnicodeString& typed);
@@ -70,10 +87,10 @@ bool RuleChangesCell(const UnicodeString& typed);
 // Where a paste lands and what each cell receives. A block that fits the selection a whole
 // number of times over (a single value into a range, one row into several) repeats across
 // it; any other block lands with its top-left cell on the selection's top-left cell and is
-// cut off at the grid's edge. Cells a short row lacks are emptied. Values are normalised.
+// cut off at the grid's edge. Cells a short row lacks are emptied. Texts enter as CellOfText.
 struct TPastePlan {
     TGridSelection target;                 // the cells that receive the block
-    TCellBlock cells;                      // target.Rows() x target.Cols() texts
+    std::vector<std::vector<TGridCell>> cells;   // target.Rows() x target.Cols() cells
     int blockRows = 0, blockCols = 0;      // the size of the pasted block
     bool clipped = false;                  // part of the block lay beyond the grid
     int ruleChanged = 0;                   // target cells whose text the rule turned into 0
@@ -83,7 +100,7 @@ std::optional<TPastePlan> PlanPaste(const TGridSelection& s, const UnicodeString
 // One step of editing: the cells (and perhaps the comment) before and after it.
 struct TCellChange {
     int col = 0, row = 0;
-    UnicodeString before, after;
+    TGridCell before, after;
 };
 struct TGridChange {
     std::vector<TCellChange> cells;

@@ -46,19 +46,22 @@ struct TRecolourOptions {
     bool dims = false;        // "寸法図形"
     bool solids = false;      // "ソリッド"
     bool arbitrary = false;   // "任意色": with solids, also solids of the arbitrary colour (10)
-};
 
-// The options as a window's check boxes 1-5 hold them (view.Option(n)).
-template <typename TView>
-TRecolourOptions RecolourOptionsOf(TView& view) {
-    TRecolourOptions o;
-    o.points = view.Option(1);
-    o.texts = view.Option(2);
-    o.dims = view.Option(3);
-    o.solids = view.Option(4);
-    o.arbitrary = view.Option(5);
-    return o;
-}
+    // Option n as check box n shows it (1-5, in the order above); false for any other n.
+    constexpr bool Get(int n) const { return n >= 1 && n <= 5 && this->*Field(n); }
+    constexpr void Set(int n, bool on) {
+        if (n >= 1 && n <= 5) this->*Field(n) = on;
+    }
+    bool operator==(const TRecolourOptions&) const = default;
+
+    using TField = bool TRecolourOptions::*;
+    static constexpr TField Field(int n) {
+        constexpr TField fields[] = {&TRecolourOptions::points, &TRecolourOptions::texts,
+                                     &TRecolourOptions::dims, &TRecolourOptions::solids,
+                                     &TRecolourOptions::arbitrary};
+        return fields[n - 1];
+    }
+};
 
 // Whether the conversion with these options changes an entity of this kind and colour number.
 constexpr bool Converts(TRecolourKind kind, int col, const TRecolourOptions& o) {

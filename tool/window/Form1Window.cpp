@@ -453,10 +453,6 @@ void Form1Window::MoveTo(int left, int top) {
     SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool Form1Window::Option(int n) {
-    return n >= 1 && n <= 5 && checks_[n - 1].Checked();
-}
-
 void Form1Window::SetOption(int n, bool on) {
     if (n >= 1 && n <= 5) checks_[n - 1].SetChecked(on);
 }
@@ -645,10 +641,14 @@ void Form1Window::OnCommand(int id, int code) {
         MakeDefault(GetFocus());
         return;
     }
+    if (id == IdEdit1 && code == EN_CHANGE) {   // typed, pasted, or set by the form
+        form_.CommentEdited(edit1_.Text());
+        return;
+    }
     if (code != BN_CLICKED) return;
     switch (id) {
     case IdCheck1: case IdCheck1 + 1: case IdCheck1 + 2: case IdCheck1 + 3: case IdCheck1 + 4:
-        form_.OptionClicked();
+        form_.OptionClicked(id - IdCheck1 + 1, checks_[id - IdCheck1].Checked());
         break;
     case IdButton1: grid_.EndEdit(true); form_.Button1Click(); break;
     case IdButton2: grid_.EndEdit(true); form_.Button2Click(); break;   // the question counts it

@@ -217,7 +217,7 @@ TEST(GridEdit, TypedValueShowsWhatWillBeStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testutil::U8(c.typed));
         Shown h;
-        h.view.SetCell(5, 3, u"8");
+        h.form.CellEdited(5, 3, u"8");
         h.form.CellEdited(5, 3, c.typed);
         EXPECT_EQ(h.view.Cell(5, 3), c.shown);
         h.form.Button1Click();
@@ -339,7 +339,7 @@ TEST(GridUndo, EachTableUndoesItsOwnSteps) {
 
 TEST(GridUndo, ClearIsUndoneWithItsComment) {
     Shown h;
-    h.view.SetComment(u"plan B");
+    h.view.TypeComment(u"plan B");
     h.form.CellEdited(4, 4, u"abc");                // shows "0": nothing to undo but the edit
     h.form.CellEdited(5, 5, u"102");
     const std::string before = Body(h.view);

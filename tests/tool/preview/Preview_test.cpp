@@ -280,11 +280,11 @@ TEST(PreviewPalette, GivesWhatTheConversionWrites) {
             Harness h;
             testutil::WriteBytes(h.Temp(), kAllKinds);
             h.form.FormShow();
-            for (int n = 1; n <= 5; ++n) h.view.options[n] = (bits >> (n - 1)) & 1;
+            for (int n = 1; n <= 5; ++n) h.form.SetOption(n, (bits >> (n - 1)) & 1);
             h.form.LayTbl[1].lay[1][2] = value;
             h.form.LayN = 1;
             const TDisplayList before = TDisplayList::Build(*h.form.JG);
-            const auto palette = before.Palette(h.form.LayTbl[1].lay, RecolourOptionsOf(h.view));
+            const auto palette = before.Palette(h.form.LayTbl[1].lay, h.form.ShownOptions());
             h.form.RunGaibuProc();
             const TDisplayList after = TDisplayList::Build(*h.form.JG);
             EXPECT_EQ(Colours(before, palette), Colours(after, after.PaletteBefore()));

@@ -18,11 +18,19 @@ using testutil::WriteBytes;
 
 namespace {
 
-void ShowTable(FakeView& view, std::mt19937& rng) {
+// A random table, pasted over the whole grid as a user would.
+void ShowTable(Harness& h, std::mt19937& rng) {
     static const int Values[] = {0, 0, 0, 1, 2, 3, 5, 9, 101, 356};
-    for (int g = 1; g <= 16; ++g)
-        for (int c = 1; c <= 16; ++c)
-            view.SetCell(c, g, IntToStrS(Values[std::uniform_int_distribution<int>(0, 9)(rng)]));
+    UnicodeString text;
+    for (int g = 1; g <= 16; ++g) {
+        for (int c = 1; c <= 16; ++c) {
+            if (c > 1) text += u'\t';
+            text += IntToStrS(Values[std::uniform_int_distribution<int>(0, 9)(rng)]);
+        }
+        text += u"\r\n";
+    }
+    h.view.selection = SelectAllCells();
+    h.form.GridPaste(text);
 }
 
 int Sum(const TKindCounts& n) {
@@ -43,8 +51,8 @@ TEST(SelectionCounts, TheLiveNumberIsWhatOkRecolours) {
             WriteBytes(h.Temp(), drawing);
             h.form.FormShow();
             ASSERT_NE(h.form.Counts, nullptr);
-            ShowTable(h.view, rng);
-            for (int n = 1; n <= 5; ++n) h.view.options[n] = (rng() & 1) != 0;
+            ShowTable(h, rng);
+            for (int n = 1; n <= 5; ++n) h.form.SetOption(n, (rng() & 1) != 0);
             TTableValues lay;
             h.form.ShownValues(lay);
             const int live = h.form.Counts->Changed(lay, h.form.ShownOptions());
@@ -71,8 +79,7 @@ TEST(SelectionCounts, StatusFollowsEditsOptionsTabsAndClearBesideTheProblemLine)
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 0"));
     h.form.CellEdited(3, 1, u"7");
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 2"));
-    h.view.options[1] = true;
-    h.form.OptionClicked();
+    h.view.ClickOption(1);
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 3"));
     h.form.CellEdited(3, 1, u"5");   // the lines' colour: only the point (colour 1) changes
     EXPECT_EQ(h.view.status, U("選択 3 要素・表① で変わる 1"));
@@ -125,7 +132,7 @@ TEST(SelectionCounts, NamesAndStatesFromTheHostAreShownAndNeverWrittenBack) {
     EXPECT_EQ(info.count[0x16], 2);   // a line and a text
     EXPECT_EQ(info.count[0x00], 0);
 
-    h.view.SetCell(6, 2, u"7");       // group 1, layer 5
+    h.form.CellEdited(6, 2, u"7");       // group 1, layer 5
     h.form.CellFocused(6, 2);
     EXPECT_EQ(h.view.cellInfo, U("1-5 二階／建具（書込レイヤ）：線 1　線色 3 → 7"));
     h.form.CellFocused(7, 2);
