@@ -78,6 +78,36 @@ UnicodeString FileExtOf(const UnicodeString& path) {
     return StrLower(path.substr(dot));
 }
 
+UnicodeString PathFolderOf(const UnicodeString& path) {
+    for (size_t i = path.size(); i-- > 0;)
+        if (IsSep(path[i])) return path.substr(0, i + 1);
+    return UnicodeString();
+}
+
+UnicodeString PathNameOf(const UnicodeString& path) {
+    const size_t sep = LastSep(path);
+    return sep == UnicodeString::npos ? path : path.substr(sep + 1);
+}
+
+UnicodeString PathWithExt(const UnicodeString& path, const UnicodeString& ext) {
+    for (size_t i = path.size(); i-- > 0;) {
+        if (IsSep(path[i])) break;
+        if (path[i] == u'.') return path.substr(0, i) + ext;
+    }
+    return path + ext;
+}
+
+UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
+    if (!dir.empty() && !IsSep(dir.back())) {
+#ifdef _WIN32
+        dir += u'\\';
+#else
+        dir += u'/';
+#endif
+    }
+    return dir + name;
+}
+
 bool FileExistsS(const UnicodeString& path) {
     if (path.empty() || HasForbidden(path)) return false;
     return Platform::IsRegularFile(path);

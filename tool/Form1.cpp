@@ -8,24 +8,6 @@
 
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// The folder of a full path, with its trailing separator ("C:\tools\t846.exe" -> "C:\tools\").
-UnicodeString FolderOf(const UnicodeString& path) {
-    for (size_t i = path.size(); i-- > 0;)
-        if (IsSeparator(path[i])) return path.substr(0, i + 1);
-    return UnicodeString();
-}
-
-// The path with its extension replaced ("t846.exe" -> "t846.dat"; "t846" -> "t846.dat").
-UnicodeString ChangeExt(const UnicodeString& path, const UnicodeString& ext) {
-    for (size_t i = path.size(); i-- > 0;) {
-        if (IsSeparator(path[i])) break;
-        if (path[i] == u'.') return path.substr(0, i) + ext;
-    }
-    return path + ext;
-}
-
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\x3000'; }
 
 // Whether a transfer file that was read is one the host wrote: its first line that holds
@@ -41,9 +23,6 @@ TTempContent LookAtTempFile(const UnicodeString& path) {
     return TTempContent::Empty;
 }
 
-const char16_t* const HexDigit[16] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7",
-                                      u"8", u"9", u"A", u"B", u"C", u"D", u"E", u"F"};
-
 }  // namespace
 
 TForm1::TForm1(IForm1View& v, const UnicodeString& programPath)
@@ -54,8 +33,8 @@ TForm1::~TForm1() = default;
 UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 
 void TForm1::FormShow() {
-    ExeDir = FolderOf(programPath_);
-    DatFile = ChangeExt(programPath_, u".dat");
+    ExeDir = PathFolderOf(programPath_);
+    DatFile = PathWithExt(programPath_, u".dat");
     RemoveStaleTempFiles(TempFile());
     RemoveStaleTempFiles(DatFile);
     const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
@@ -91,8 +70,9 @@ void TForm1::FormShow() {
 
     view.SetGridLabels(Form1Text::LayerCaption, Form1Text::GroupCaption);
     for (int i = 0; i < 16; ++i) {
-        view.SetCell(0, i + 1, HexDigit[i]);
-        view.SetCell(i + 1, 0, HexDigit[i]);
+        const UnicodeString digit(1, HexDigits[i]);
+        view.SetCell(0, i + 1, digit);
+        view.SetCell(i + 1, 0, digit);
     }
     layerInfo_ = LayerInfo();
     view.SetLayerInfo(layerInfo_);

@@ -4,8 +4,6 @@
 
 namespace {
 
-const char16_t* const HexDigit = u"0123456789ABCDEF";
-
 // A state as the host writes it: tens digit 1 editable, 0 not, 2/3/6/7 protected; units digit
 // 1 shown, 0 hidden. A value outside these counts as editable and shown.
 TLayerUse UseOf(int state) {
@@ -110,9 +108,9 @@ UnicodeString TForm1::CellInfoText(int group, int layer) {
     const int i = group * 16 + layer;
     const TLayerInfo& info = layerInfo_;   // made once, after reading
     UnicodeString s;
-    s += HexDigit[group];
+    s += char16_t(HexDigits[group]);
     s += u'-';
-    s += HexDigit[layer];
+    s += char16_t(HexDigits[layer]);
     const UnicodeString& gn = info.groupName[group];
     const UnicodeString& ln = info.layerName[i];
     if (!gn.empty() || !ln.empty()) s += u" " + gn + u"／" + ln;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "transfer/ReadTokens.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -54,7 +55,10 @@ CharT CharBehind(std::basic_string_view<CharT> t0) {
 
 template <typename V> int Int(V v) { return StrToIntDef0(v); }
 
-// Two points are one when both coordinates differ by at most 1e-12.
+// Two points are one when both coordinates differ by at most 1e-12: the reader's test of a solid's
+// corners as read, which decides the kind it is stored as. The writer's Coincide (Writer.cpp) is
+// alike on purpose but not the same: it compares the values as they will be written, with the
+// writer's tolerance, so that nothing degenerate reaches the file.
 struct TPt {
     double x, y;
 };
@@ -72,14 +76,12 @@ T& NewEnt(TJGdata& d, TEntKind yn, int& count, TGrowList<T>& list) {
     return e;
 }
 
-// Text keywords in the order of their number (the record's no).
-constexpr std::string_view TextKeys[10] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
 
 template <typename CharT>
 int TextKeyNo(std::basic_string_view<CharT> t0) {
     if (t0.size() != 2 || t0[0] != CharT('c')) return -1;
     for (int k = 0; k < 10; ++k)
-        if (Is(t0, TextKeys[k])) return k;
+        if (Is(t0, TextKeywords[k])) return k;
     return -1;
 }
 

@@ -13,6 +13,7 @@
 
 #include "helpers/Platform.h"
 #include "helpers/TextFile.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ double WrittenGap(double a, double b) {
     return Dbl(Written(b) - Written(a));
 }
 
-// Two points coincide when both coordinates differ by less than the tolerance.
+// Two points coincide when both coordinates differ by less than the tolerance, compared as they
+// will be written. The reader's Same (ReadRules.cpp) is alike on purpose but compares a solid's
+// corners as read, with its own tolerance; neither may stand in for the other.
 bool Coincide(double x1, double y1, double x2, double y2) {
     return std::fabs(WrittenGap(x1, x2)) < kEps && std::fabs(WrittenGap(y1, y2)) < kEps;
 }
@@ -79,7 +82,7 @@ void AppendHex(std::string& out, int v) {
     int n = 0;
     unsigned u = static_cast<unsigned>(v);
     do {
-        buf[n++] = "0123456789ABCDEF"[u & 15u];
+        buf[n++] = HexDigits[u & 15u];
         u >>= 4;
     } while (u != 0);
     while (n > 0) out += buf[--n];
@@ -120,10 +123,7 @@ void KeyReals(TJGdata& jg, const char* key, std::initializer_list<double> values
 }
 
 // Text keyword by the text's "no"; anything outside 1-9 is "ch".
-const char* TextKeyword(int no) {
-    static const char* const kKeyword[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-    return no >= 1 && no <= 9 ? kKeyword[no] : kKeyword[0];
-}
+std::string_view TextKeyword(int no) { return TextKeywords[no >= 1 && no <= 9 ? no : 0]; }
 
 }  // namespace
 

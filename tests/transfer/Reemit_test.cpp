@@ -10,17 +10,11 @@
 #include "transfer/JwwGaibu.h"
 #include "tests/TestUtil.h"
 
+using testutil::Lines;
+using testutil::LinesOf;
 using testutil::U;
 
 namespace {
-
-using Lines = std::vector<UnicodeString>;
-
-Lines LinesOf(const TJGdata& jg) {
-    Lines out;
-    for (int i = 0; i < jg.t_MemN; ++i) out.push_back(jg.t_Mem[i]);
-    return out;
-}
 
 TJwwEntAttr Att(int lgrp, int lay, int col, int ltp = 1, int attr = 0, int wid = 0) {
     return {0, lgrp, lay, col, ltp, wid, attr};

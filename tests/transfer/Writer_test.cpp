@@ -8,17 +8,11 @@
 #include "tests/TestUtil.h"
 #include "helpers/TextFile.h"
 
+using testutil::Lines;
+using testutil::LinesOf;
 using testutil::U;
 
 namespace {
-
-using Lines = std::vector<UnicodeString>;
-
-Lines LinesOf(const TJGdata& jg) {
-    Lines out;
-    for (int i = 0; i < jg.t_MemN; ++i) out.push_back(jg.t_Mem[i]);
-    return out;
-}
 
 // A store ready to write, as after reading a transfer file and S_Init.
 struct Writer : ::testing::Test {

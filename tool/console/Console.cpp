@@ -282,23 +282,6 @@ bool ParseArgs(const std::vector<UnicodeString>& args, const TConsoleTexts& t, T
     return true;
 }
 
-// The program file's own name, whatever characters the system allows in it.
-UnicodeString NameOf(const UnicodeString& path) {
-    size_t sep = path.find_last_of(u"\\/");
-    return sep == UnicodeString::npos ? path : path.substr(sep + 1);
-}
-
-UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
-    if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') {
-#ifdef _WIN32
-        dir += u'\\';
-#else
-        dir += u'/';
-#endif
-    }
-    return dir + name;
-}
-
 // "t846: table 3: 57 entities, 31 recoloured (20 lines, 4 arcs, 3 texts, 4 solids); ... written"
 std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
     // By the groups of the counts (the solids as one), in the order of the kind numbers.
@@ -340,14 +323,13 @@ std::string Report(TForm1& form) {
     TTableValues lay;
     form.ShownValues(lay);
     const std::array<int, 256> changed = counts.ChangedByLayer(lay, form.ShownOptions());
-    static const char Hex[] = "0123456789ABCDEF";
     std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n";
     int entities = 0, changedTotal = 0;
     for (int i = 0; i < 256; ++i) {
         const int n = counts.TotalOnLayer(i);
         if (n == 0) continue;
         const int g = i / 16, l = i % 16;
-        s += std::string{Hex[g], '\t', Hex[l], '\t'} + Num(n) + "\t" + Num(changed[i]) + "\t" +
+        s += std::string{HexDigits[g], '\t', HexDigits[l], '\t'} + Num(n) + "\t" + Num(changed[i]) + "\t" +
              Num(lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
              StrToUtf8(form.JG->LayName[i]) + "\n";
         entities += n;
@@ -391,7 +373,7 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     }
 
     UnicodeString path = programPath;
-    if (a.dir) path = JoinPath(*a.dir, NameOf(programPath));
+    if (a.dir) path = JoinPath(*a.dir, PathNameOf(programPath));
 
     ConsoleView view;
     TForm1 form(view, path);

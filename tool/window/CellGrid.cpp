@@ -29,7 +29,6 @@ constexpr COLORREF kRangeCell = RGB(204, 222, 246);      // selected, the grid f
 constexpr COLORREF kRangeCellIdle = RGB(226, 232, 240);  // selected, the focus elsewhere
 constexpr COLORREF kRangeHeader = RGB(214, 226, 240);    // a header of a selected row or column
 constexpr UINT_PTR kEditSubclass = 1;
-const char16_t* const kHex = u"0123456789ABCDEF";
 
 // 26 -> "26", 1234 -> "1.2k", 25000 -> "25k", 3400000 -> "3.4M": fits a cell's corner.
 UnicodeString ShortCount(int n) {
@@ -299,7 +298,7 @@ UnicodeString CellGrid::Caption(int col, int row) const {
     if (col < 0 || col >= Cols || row < 0 || row >= Rows) return {};
     if (col == 0 || row == 0) {
         if (col == 0 && row == 0) return {};
-        UnicodeString s(1, kHex[(col == 0 ? row : col) - 1]);
+        UnicodeString s(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
         const UnicodeString name = HeaderName(col, row);
         return name.empty() ? s : s + u" " + name;
     }
@@ -335,7 +334,7 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkMode(dc, TRANSPARENT);
     if (col == 0 && row == 0) return;
-    const UnicodeString digit(1, kHex[(col == 0 ? row : col) - 1]);
+    const UnicodeString digit(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
     const UnicodeString name = HeaderName(col, row);
     const UINT cut = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
     if (col == 0) {                          // "0 一階平面" on one line
@@ -452,22 +451,9 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        RECT c;
-        GetClientRect(hwnd_, &c);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, c.right, c.bottom);
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        Paint(mem, c);
-        BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+        win::PaintBuffered(hwnd_, [this](HDC dc, const RECT& c) { Paint(dc, c); });
         return 0;
-    }
     case WM_SIZE:
         UpdateScrollBars();
         ScrollTo(leftCol_, topRow_);

@@ -63,11 +63,6 @@ RECT InPanel2(int left, int top, int width, int height) {
     return Box(kPanel2.left + left, kPanel2.top + top, width, height);
 }
 
-const char16_t* const kTabCaptions[20] = {
-    u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
-    u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
-};
-
 const char16_t kMemoText[] =
     u"◆0値は変換しません\r\n"
     u"◆左下部分のチェックを\r\n"
@@ -273,7 +268,7 @@ void Form1Window::CreateControls() {
     Place(button4_.hwnd, InPanel2(kClientWidth - 91, 4, 87, 35));
 
     // Twenty tabs in one row that scrolls (no TCS_MULTILINE).
-    for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
+    for (const char16_t* caption : Form1Text::TabMark) tab_.Add(caption);
 }
 
 // Fonts at the new DPI first, handed to every control before the old ones go; then the icons,
