@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(c >= 1 && c <= 16 && r >= 1 && r <= 16);
     }
-    FUZZ_CHECK(view.cells.size() == 257);   // every body cell set (emptied first), nothing more
+    // Every body cell set (emptied first), nothing more; or, without a colour, none.
+    FUZZ_CHECK(view.cells.size() == 257 || view.cells.size() == 1);
 
     form.StoreTab(1);
     for (auto& row : form.LayTbl[1].lay)
