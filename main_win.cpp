@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "helpers/Platform.h"
 #include "tool/console/Console.h"
 #include "tool/window/Form1Window.h"
-#include "helpers/Platform.h"
 
 namespace {
 

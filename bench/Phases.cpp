@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tool/console/Console.h"
 #include "helpers/MyFunc.h"
 #include "tool/Unit1.h"
+#include "tool/console/Console.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

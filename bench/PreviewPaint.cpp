@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "tool/Unit1.h"
 #include "tool/console/Console.h"
 #include "tool/window/PreviewPainter.h"
-#include "tool/Unit1.h"
 
 using bench::Median;
 using bench::Now;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/FakeView.h"
 #include "fuzz/FuzzCheck.h"
 #include "helpers/TextFile.h"
+#include "tests/FakeView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FakeView view;

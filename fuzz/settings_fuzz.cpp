@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "tests/FakeView.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/FakeView.h"
 
 namespace {
 

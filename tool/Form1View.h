@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "tool/grid/GridEdit.h"
 #include "helpers/MyFunc.h"
+#include "tool/grid/GridEdit.h"
 
 // Whether a layer can hold selected entities, by the states the host handed over.
 enum class TLayerUse : std::uint8_t {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "tool/Form1View.h"
-#include "transfer/JwwGaibu.h"
 #include "helpers/MyFunc.h"
+#include "tool/Form1View.h"
 #include "tool/preview/Preview.h"
 #include "tool/rules/Recolour.h"
 #include "tool/rules/SelectionCounts.h"
+#include "transfer/JwwGaibu.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
 // (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.

@@ -19,8 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "transfer/ReadTokens.h"
 #include "helpers/TextFile.h"
+#include "transfer/ReadTokens.h"
 
 namespace {
 

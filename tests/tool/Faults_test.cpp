@@ -17,10 +17,10 @@
 #include <unistd.h>
 #endif
 
-#include "tool/console/Console.h"
-#include "tests/FakeView.h"
 #include "helpers/Retry.h"
 #include "helpers/TextFile.h"
+#include "tests/FakeView.h"
+#include "tool/console/Console.h"
 
 using testutil::ReadBytes;
 using testutil::U;

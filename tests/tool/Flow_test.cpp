@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/FakeView.h"
 #include "helpers/TextFile.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

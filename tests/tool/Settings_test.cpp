@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "tests/FakeView.h"
 #include "helpers/TextFile.h"
+#include "tests/FakeView.h"
 
 using testutil::ReadBytes;
 using testutil::U;

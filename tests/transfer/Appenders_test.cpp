@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
 #include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 bool operator==(const TJwwEntAttr& a, const TJwwEntAttr& b) {
     return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&

@@ -1,8 +1,8 @@
 // Colour and line-type numbering: index mappings (through the writer's mode 1) and display colours.
 #include <gtest/gtest.h>
 
-#include "transfer/JwwGaibu.h"
 #include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
 #include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 using testutil::U;
 using testutil::U8;

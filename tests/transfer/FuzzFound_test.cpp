@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
 #include "helpers/MyFunc.h"
 #include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 namespace {
 

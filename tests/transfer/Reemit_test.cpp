@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
 #include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 using testutil::Lines;
 using testutil::LinesOf;

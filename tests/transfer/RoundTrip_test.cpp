@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
-#include "tests/TestUtil.h"
 #include "helpers/TextFile.h"
+#include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 using testutil::U;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
-#include "tests/TestUtil.h"
 #include "helpers/TextFile.h"
+#include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 using testutil::Lines;
 using testutil::LinesOf;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "helpers/Platform.h"
-#include "tool/preview/Svg.h"
 #include "tool/Unit1.h"
+#include "tool/preview/Svg.h"
 
 namespace {
 

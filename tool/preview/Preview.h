@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
 #include "tool/rules/Recolour.h"
+#include "transfer/JwwGaibu.h"
 
 // A point on paper: millimetres, y upwards.
 struct TPaperPoint {

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
+#include "tool/Unit1.h"
 #include "tool/window/Controls.h"
 #include "transfer/JwwGaibu.h"
-#include "tool/Unit1.h"
 
 namespace win {
 

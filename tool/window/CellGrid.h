@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "tool/window/Controls.h"
 #include "tool/Form1View.h"
+#include "tool/window/Controls.h"
 
 namespace win {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "tool/Unit1.h"
 #include "tool/window/CellGrid.h"
 #include "tool/window/Controls.h"
 #include "tool/window/PreviewWindow.h"
-#include "tool/Unit1.h"
 
 class Form1Window final : public IForm1View {
 public:

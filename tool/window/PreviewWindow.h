@@ -6,10 +6,10 @@
 
 #include <functional>
 
+#include "tool/Unit1.h"
 #include "tool/window/Controls.h"
 #include "tool/window/Dpi.h"
 #include "tool/window/PreviewPainter.h"
-#include "tool/Unit1.h"
 
 class PreviewWindow {
 public:

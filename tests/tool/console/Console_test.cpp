@@ -11,9 +11,9 @@
 #include <unistd.h>
 #endif
 
-#include "tool/console/Console.h"
-#include "tests/FakeView.h"
 #include "helpers/TextFile.h"
+#include "tests/FakeView.h"
+#include "tool/console/Console.h"
 
 using testutil::ReadBytes;
 using testutil::U;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tool/preview/Svg.h"
+#include "helpers/Utf8.h"
 #include "tests/TestUtil.h"
 #include "tool/Unit1.h"
-#include "helpers/Utf8.h"
+#include "tool/preview/Svg.h"
 
 namespace {
 

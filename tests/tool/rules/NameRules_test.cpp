@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "transfer/JwwGaibu.h"
+#include "tests/TestUtil.h"
 #include "tool/rules/LearnRules.h"
 #include "tool/rules/NameRules.h"
 #include "tool/rules/SelectionCounts.h"
 #include "tool/rules/TableFile.h"
-#include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
 
 using testutil::U;
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "tool/console/Console.h"
 #include "tests/FakeView.h"
 #include "tests/tool/rules/DrawingGen.h"
+#include "tool/console/Console.h"
 #include "tool/rules/SelectionCounts.h"
 
 using testutil::ReadBytes;
