@@ -44,7 +44,6 @@ const char16_t* UseNote(TLayerUse use) {
 
 }  // namespace
 
-
 UnicodeString TForm1::LiveCountText() {
     if (!Counts) return {};
     TTableValues lay;

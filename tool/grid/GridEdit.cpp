@@ -151,8 +151,6 @@ TGridCell CellOfText(const UnicodeString& typed) {
     return cell;
 }
 
-UnicodeString NormalisedCell(const UnicodeString& typed) { return CellOfText(typed).shown; }
-
 bool RuleChangesCell(const UnicodeString& typed) {
     if (typed.empty()) return false;
     const int v = StrToIntDef0(typed);

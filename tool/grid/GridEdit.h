@@ -69,16 +69,14 @@ struct TGridCell {
     bool operator==(const TGridCell&) const = default;
 };
 
-// What a typed or pasted text enters as: its value, shown as NormalisedCell says.
+// What a typed or pasted text enters as: shown as the value it will be stored as, so "50" shows
+// "0" and "$65" shows "101". An empty text stays empty; it is stored as 0.
 TGridCell CellOfText(const UnicodeString& typed);
 // A value of a table: shown as its number.
 TGridCell CellOfValue(int value);
 // A text a .jwf file gives: its value, shown as the file wrote it until it is edited.
 TGridCell CellAsWritten(const UnicodeString& text);
 
-// What a committed cell shows: the value it will be stored as (the colour-value rule), so
-// "50" shows "0" and "$65" shows "101". An empty cell stays empty; it is stored as 0.
-UnicodeString NormalisedCell(const UnicodeString& typed);
 // Whether the colour-value rule changes what typed says: text that is no number ("abc", "7 ",
 // a header of a pasted block) or a number that is no colour ("50", "357", "-1"); each is stored
 // as 0. An empty cell and a zero however written ("00", "$0") are not changed.
