@@ -71,3 +71,35 @@ void VisitEntity(TStore& jg, const TJwwEntNo& e, F&& f) {
     case KindSolidG: f(KindSolidG, jg.EntSldG[no]); break;
     }
 }
+
+// The corners of a new solid and its arbitrary colour value, as the reader and the appenders
+// both fill them.
+inline void SetSolid(TJwwEntSld2& e, int color, double x1, double y1, double x2, double y2) {
+    e.Color = color;
+    e.x1 = x1;
+    e.y1 = y1;
+    e.x2 = x2;
+    e.y2 = y2;
+}
+inline void SetSolid(TJwwEntSld3& e, int color, double x1, double y1, double x2, double y2,
+                     double x3, double y3) {
+    e.Color = color;
+    e.x1 = x1;
+    e.y1 = y1;
+    e.x2 = x2;
+    e.y2 = y2;
+    e.x3 = x3;
+    e.y3 = y3;
+}
+inline void SetSolid(TJwwEntSld4& e, int color, double x1, double y1, double x2, double y2,
+                     double x3, double y3, double x4, double y4) {
+    e.Color = color;
+    e.x1 = x1;
+    e.y1 = y1;
+    e.x2 = x2;
+    e.y2 = y2;
+    e.x3 = x3;
+    e.y3 = y3;
+    e.x4 = x4;
+    e.y4 = y4;
+}

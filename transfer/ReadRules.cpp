@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/EntKinds.h"
 #include "transfer/ReadTokens.h"
 #include "transfer/TextKeywords.h"
 
@@ -293,34 +294,14 @@ void ReadSolid(TJGdata& d, const TTok& t) {
     const TPt p1{t.Num(1), t.Num(2)}, p2{t.Num(3), t.Num(4)};
     const TPt p3{t.Num(5), t.Num(6)}, p4{t.Num(7), t.Num(8)};
     auto solid2 = [&d](TPt a, TPt b) {
-        TJwwEntSld2& e = NewEnt(d, KindSolid2, d.EntSld2N, d.EntSld2);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
+        SetSolid(NewEnt(d, KindSolid2, d.EntSld2N, d.EntSld2), d.w_SlCol, a.x, a.y, b.x, b.y);
     };
     auto solid3 = [&d](TPt a, TPt b, TPt c) {
-        TJwwEntSld3& e = NewEnt(d, KindSolid3, d.EntSld3N, d.EntSld3);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
-        e.x3 = c.x;
-        e.y3 = c.y;
+        SetSolid(NewEnt(d, KindSolid3, d.EntSld3N, d.EntSld3), d.w_SlCol, a.x, a.y, b.x, b.y, c.x, c.y);
     };
     auto solid4 = [&d](TPt a, TPt b, TPt c, TPt e4) {
-        TJwwEntSld4& e = NewEnt(d, KindSolid4, d.EntSld4N, d.EntSld4);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
-        e.x3 = c.x;
-        e.y3 = c.y;
-        e.x4 = e4.x;
-        e.y4 = e4.y;
+        SetSolid(NewEnt(d, KindSolid4, d.EntSld4N, d.EntSld4), d.w_SlCol, a.x, a.y, b.x, b.y, c.x, c.y,
+                 e4.x, e4.y);
     };
     if (n == 5) {
         solid2(p1, p2);
