@@ -81,8 +81,8 @@ inline void SetSolid(TJwwEntSld2& e, int color, double x1, double y1, double x2,
     e.x2 = x2;
     e.y2 = y2;
 }
-inline void SetSolid(TJwwEntSld3& e, int color, double x1, double y1, double x2, double y2,
-                     double x3, double y3) {
+template <typename TSolid>   // three-point and four-point solids: the first three corners
+void SetSolid(TSolid& e, int color, double x1, double y1, double x2, double y2, double x3, double y3) {
     e.Color = color;
     e.x1 = x1;
     e.y1 = y1;
@@ -93,13 +93,7 @@ inline void SetSolid(TJwwEntSld3& e, int color, double x1, double y1, double x2,
 }
 inline void SetSolid(TJwwEntSld4& e, int color, double x1, double y1, double x2, double y2,
                      double x3, double y3, double x4, double y4) {
-    e.Color = color;
-    e.x1 = x1;
-    e.y1 = y1;
-    e.x2 = x2;
-    e.y2 = y2;
-    e.x3 = x3;
-    e.y3 = y3;
+    SetSolid(e, color, x1, y1, x2, y2, x3, y3);
     e.x4 = x4;
     e.y4 = y4;
 }
