@@ -125,8 +125,9 @@ TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
 
     // Rows of kind and layer for the kinds whose class is layer and colour alone, of layer and
     // text type for texts.
-    constexpr TCountKind plainKinds[] = {TCountKind::Line, TCountKind::Circle, TCountKind::Arc,
-                                         TCountKind::Point, TCountKind::Mark, TCountKind::Solid};
+    static constexpr TCountKind plainKinds[] = {TCountKind::Line,  TCountKind::Circle,
+                                                TCountKind::Arc,   TCountKind::Point,
+                                                TCountKind::Mark,  TCountKind::Solid};
     TRowCounts plain(static_cast<int>(std::size(plainKinds)) * 256);
     ForEachList(jg, [&](TEntKind kind, const auto& list, int n) {
         const auto slot = std::find(std::begin(plainKinds), std::end(plainKinds), KindRow(kind).count);
@@ -149,7 +150,7 @@ TSelectionCounts::TSelectionCounts(const TJGdata& jg) {
     });
     entities_ += jg.EntTextN + jg.EntDimN;
 
-    plain.ForEach([this, &plainKinds](int row, int col, int n) {
+    plain.ForEach([this](int row, int col, int n) {
         TColourClass c;
         c.kind = plainKinds[row / 256];
         c.layer = static_cast<std::uint8_t>(row % 256);
