@@ -43,7 +43,7 @@ void TForm1::Button4Click() {
 // is one step of the table's undo history. A file without a single layer colour (no such line,
 // or every value 0) would only empty the table: it is left as it is, and the user told.
 void TForm1::LoadJwfLayCol() {
-    UnicodeString grid[16][16];   // rows the file does not name stay empty
+    TGridCell grid[16][16];   // rows the file does not name stay empty
     bool anyColour = false;
 
     std::vector<UnicodeString> values(ValueBuffer);
@@ -58,13 +58,13 @@ void TForm1::LoadJwfLayCol() {
         SplitComma(StrFrom(rest, eq + 1), values);
         int row = StrToIntDef0(u"$" + g);
         for (int j = 0; j < 16; ++j) {
-            grid[row][j] = values[j];
-            anyColour = anyColour || ColourRule(StrToIntDef0(values[j])) != 0;
+            grid[row][j] = CellAsWritten(values[j]);
+            anyColour = anyColour || grid[row][j].value != 0;
         }
     }
     if (!anyColour) {
         EditStatus(Form1Text::JwfNoColours);
         return;
     }
-    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return CellAsWritten(grid[r - 1][c - 1]); }));
+    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) { return grid[r - 1][c - 1]; }));
 }
