@@ -16,4 +16,11 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, int 
 
 inline int ScaleBy(int v, int dpi) { return MulDiv(v, dpi, BaseDpi); }
 
+// The system's message font (a Japanese face on a Japanese system) at dpi; never smaller than
+// 12 pixels at 96 DPI, below which Japanese text does not read.
+LOGFONTW MessageFont(int dpi);
+// Whether the user asked for high contrast. The window tests, under a Wine that cannot switch it
+// on, take this path with the environment variable T846_TEST_HIGH_CONTRAST=1.
+bool HighContrast();
+
 }  // namespace win
