@@ -173,4 +173,10 @@ TEST(WindowLayout, PreviewGoesBesideTheWindowElseOverItsSideClearOfGridAndButton
     const TRect got = PlacePreview(TPreviewRoom{main, Box(2300, 0, 100, 1300), work}, want, least, 8);
     EXPECT_EQ(got, Box(0, 0, 392, 480));
     EXPECT_FALSE(got.Intersects(main));
+    // No strip will do: the side beyond the grid, smaller than wished, over neither grid nor
+    // buttons.
+    const TRect wide = Box(40, 0, 2500, 1400), side = Box(2180, 0, 360, 1300);
+    const TRect over = PlacePreview(TPreviewRoom{wide, side, work}, want, least, 8);
+    EXPECT_EQ(over, Box(2180, 0, 360, 480));
+    EXPECT_TRUE(side.Contains(over));
 }

@@ -178,6 +178,8 @@ TRect PlacePreview(const TPreviewRoom& room, TSize want, TSize least, int gap) {
         if (freeRight >= freeLeft) return beside(m.right + gap, freeRight);
         return beside(work.left, freeLeft);
     }
+    // Only the side is left, smaller than wished: it still hides neither grid nor buttons.
+    if (sideW > 0 && sideH > 0) return Box(side.right - sideW, side.top, sideW, sideH);
     return beside(m.right + gap, want.width);   // no room anywhere: on the screen at least
 }
 

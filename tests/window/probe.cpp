@@ -22,7 +22,7 @@
 //   probe tabrect INDEX   tab INDEX's rectangle there
 //   probe view            the body cells the grid shows: first column and row, how many
 //   probe fitting         the client size at which the whole table shows (the tool's answer)
-//   probe resize W H      gives the main window a client area of W x H; prints the client size
+//   probe resize W H      asks the main window for a client area of W x H; prints what it has
 //   probe maximise        maximises the main window; prints its state
 //   probe place           the main window's rectangle, and whether it is maximised
 //   probe cells DPI       every shown grid cell at DPI: each value whole in its box beside the
@@ -386,16 +386,14 @@ int Fitting() {
 }
 
 int Resize(int width, int height) {
+    constexpr UINT MsgSetClientSize = WM_APP + 6;
     HWND w = Main();
     if (!w) return 1;
-    RECT outer, client;
-    GetWindowRect(w, &outer);
-    GetClientRect(w, &client);
-    SetWindowPos(w, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(w, MsgSetClientSize, width, height);
     Sleep(300);
-    GetClientRect(w, &client);
-    Put("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    RECT c;
+    GetClientRect(w, &c);
+    Put("client", std::to_string(c.right) + "x" + std::to_string(c.bottom));
     return 0;
 }
 
@@ -544,6 +542,8 @@ int Help() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Sizes and places as the tool has them, unscaled by the system's DPI.
+    SetProcessDPIAware();
     std::wstring cmd = argc > 1 ? argv[1] : L"";
     int ms = argc > 2 ? _wtoi(argv[2]) : 5000;   // for "focus": the control id
     if (cmd == L"info") return Info();

@@ -104,15 +104,14 @@ start_tool() {
     done
     [ -n "$win" ] || { fail "the window did not appear"; return 1; }
     probe info >"$dir/info.txt"
-    local origin
-    origin=$(sed -n 's/^origin=//p' "$dir/info.txt")
-    ox=${origin%,*} oy=${origin#*,}
     key_point
 }
 # Keys go to the window under the pointer (no window manager): the middle of the memo, asked
-# again after the window changed its size.
+# again after the window changed its place or size.
 key_point() {
-    local r
+    local origin r
+    origin=$(probe info | sed -n 's/^origin=//p')
+    ox=${origin%,*} oy=${origin#*,}
     r=$(probe rect 1103 | sed -n 's/^rect=//p')
     IFS=, read -r rx ry rw rh <<<"$r"
     kx=$((rx + rw / 2)) ky=$((ry + rh / 3))
@@ -141,6 +140,8 @@ key() { xdotool mousemove $((ox + kx)) $((oy + ky)) key --delay 80 "$@"; sleep 0
 type_text() { xdotool mousemove $((ox + kx)) $((oy + ky)) type --delay 80 "$1"; sleep 0.3; }
 ui_text() { probe text "$1" | sed -n 's/^text=//p'; }              # a label's text by its id
 cell_text() { probe cell "$1" "$2" | sed -n 's/^cell=//p'; }     # what a grid cell shows
+# Gives the window a client area of W x H, as dragging its frame does; prints what it then has.
+resize_client() { probe resize "$1" "$2" | sed -n 's/^client=//p'; }
 
 # Line n of a settings file, without its line end.
 dat_line() { sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^\xef\xbb\xbf//'; }
@@ -510,8 +511,7 @@ check_edges() {                                  # check_edges SHOT
     read -r l t c r <<<"$view"
     IFS=, read -r gx gy gw gh <<<"$(probe rect 1102 | sed -n 's/^rect=//p')"
     IFS=, read -r lx ly lw lh <<<"$(probe cellrect $((l + c - 1)) $((t + r - 1)) | sed -n 's/^rect=//p')"
-    IFS=, read -r bx by bw bh <<<"$(probe rect 1100 | sed -n 's/^rect=//p')"
-    face=$(pixel "$1" $((bx + bw / 2)) $((by + bh - 5)))     # the tab control's face below the grid
+    face=$(pixel "$1" $((gx + gw / 2)) $((gy + gh + 3)))     # the tab page's face below the grid
     if [ $((ly + lh + 4)) -lt $((gy + gh - 20)) ]; then
         check "below the last whole row" "$(pixel "$1" $((lx + lw / 2)) $((ly + lh + 4)))" "$face"
     fi
@@ -559,13 +559,14 @@ for dpi in 96 144 192; do
         [ -n "$pwin" ] && xdotool mousemove --window "$pwin" 100 100 click 1 sleep 0.3 key Escape
         sleep 0.5
         # The base size: scroll bars, and only whole cells.
-        check "base size" "$(probe resize $((677 * dpi / 96)) $((439 * dpi / 96)) | sed -n 's/^client=//p')" \
-            "$((677 * dpi / 96))x$((439 * dpi / 96))"
+        base="$(((677 * dpi + 48) / 96))x$(((439 * dpi + 48) / 96))"
+        check "base size" "$(resize_client "${base%x*}" "${base#*x}")" "$base"
+        check "no smaller than the base size" "$(resize_client 300 200)" "$base"
         key_point
         check_cells "$dpi"
         import -window "$win" "$dir/base.png"
         check_edges "$dir/base.png"
-        probe resize "${fitting%x*}" "${fitting#*x}" >/dev/null
+        resize_client "${fitting%x*}" "${fitting#*x}" >/dev/null
         key_point
         moved=$((dpi == 192 ? 96 : 192))
         read -r before_w before_h <<<"$(probe place | sed -n 's/^client=//p' | tr x ' ')"
@@ -592,7 +593,7 @@ if start_tool; then
     view=$(probe view | sed -n 's/^view=//p')
     [ "$view" != "1 1 16 16" ] || fail "the whole table at 700 x 500"
     fitting=$(probe fitting | sed -n 's/^fitting=//p')
-    check "resized" "$(probe resize "${fitting%x*}" "${fitting#*x}" | sed -n 's/^client=//p')" "$fitting"
+    check "resized" "$(resize_client "${fitting%x*}" "${fitting#*x}")" "$fitting"
     check "whole table" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
     hidden=0
     for r in $(seq 1 16); do for c in $(seq 1 16); do
@@ -612,7 +613,7 @@ if start_tool; then
         check "whole table next start" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
         probe maximise >/dev/null
         check "maximised" "$(probe place | sed -n 's/^maximised=//p')" 1
-        key_point
+        # Without a window manager Wine leaves the X window as it was: the keys still go there.
         key alt+y
         wait_exit
         check "WINDOW= line when maximised" "$(grep -a '^WINDOW=' "$dir/t846.dat" | tr -d '\r')" "WINDOW=$wx $wy $ww $wh 1"

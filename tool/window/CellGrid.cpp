@@ -82,7 +82,7 @@ void Fill(HDC dc, const RECT& r, COLORREF c) {
 RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 Layout::TRect L(const RECT& r) { return Layout::TRect{r.left, r.top, r.right, r.bottom}; }
 
-// The widest of texts in the font selected into dc, and the font's height.
+// The widest of texts in the font selected into dc.
 int Widest(HDC dc, std::initializer_list<const char16_t*> texts) {
     int widest = 0;
     for (const char16_t* t : texts) {
@@ -293,30 +293,41 @@ bool CellGrid::HitTest(int x, int y, int& col, int& row) const {
 
 // --- Scrolling and moving ---
 
+// Which bars the grid needs follows from its window's size, not its client area (which the bars
+// shown so far make smaller): a bar only where the cells do not fit, counting the other bar.
 void CellGrid::UpdateScrollBars() {
-    // Where the whole grid fits the window without scroll bars, it has none: asked from the
-    // client area, bars shown earlier would keep themselves.
+    if (updatingBars_) return;               // showing a bar resizes the client: WM_SIZE again
+    updatingBars_ = true;
     RECT w, edge{0, 0, 0, 0};
     GetWindowRect(hwnd_, &w);
     AdjustWindowRectEx(&edge, WS_CHILD, FALSE, WS_EX_CLIENTEDGE);
     const Layout::TSize full = Layout::GridFullSize(m_, static_cast<int>(edge.right));
-    if (w.right - w.left >= full.width && w.bottom - w.top >= full.height) {
-        leftCol_ = topRow_ = 1;
-        ShowScrollBar(hwnd_, SB_BOTH, FALSE);
-        return;
-    }
+    const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    bool horz = width < full.width, vert = height < full.height;
+    if (horz && !vert) vert = height - barH < full.height;
+    if (vert && !horz) horz = width - barW < full.width;
+    ShowScrollBar(hwnd_, SB_HORZ, horz);
+    ShowScrollBar(hwnd_, SB_VERT, vert);
+    if (!horz) leftCol_ = 1;
+    if (!vert) topRow_ = 1;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;                      // a bar goes where everything fits
+    si.fMask = SIF_ALL;
     si.nMin = 1;
-    si.nMax = Cols - 1;
-    si.nPage = static_cast<UINT>(VisibleCols());
-    si.nPos = leftCol_;
-    SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
-    si.nMax = Rows - 1;
-    si.nPage = static_cast<UINT>(VisibleRows());
-    si.nPos = topRow_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    if (horz) {
+        si.nMax = Cols - 1;
+        si.nPage = static_cast<UINT>(VisibleCols());
+        si.nPos = leftCol_;
+        SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+    }
+    if (vert) {
+        si.nMax = Rows - 1;
+        si.nPage = static_cast<UINT>(VisibleRows());
+        si.nPos = topRow_;
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    }
+    updatingBars_ = false;
 }
 
 void CellGrid::ScrollTo(int leftCol, int topRow) {
@@ -571,9 +582,10 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         EndPaint(hwnd_, &ps);
         return 0;
     }
-    case WM_SIZE:
+    case WM_SIZE:                            // which cells are whole changes: paint them all
         UpdateScrollBars();
         ScrollTo(leftCol_, topRow_);
+        InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     case WM_SETFOCUS:
         TellCell();

@@ -84,7 +84,6 @@ private:
     void OnDrag(int x, int y);
     void ContextMenuAt(LPARAM lp);
 
-    int S(int v) const { return MulDiv(v, dpi_, 96); }
     int ColPitch() const { return m_.colWidth + Line; }
     int RowPitch() const { return m_.rowHeight + Line; }
     int HeadPitchX() const { return m_.headerWidth + Line; }
@@ -119,6 +118,7 @@ private:
     Layout::TCellText text_;                 // the texts' extents in the fonts
     Layout::TCellMetrics m_;                 // cell sizes that hold them
     bool highContrast_ = false;
+    bool updatingBars_ = false;
     std::array<std::array<UnicodeString, Cols>, Rows> cells_{};   // [row][col]
     TLayerInfo info_;
     int hoverCol_ = -1, hoverRow_ = -1;

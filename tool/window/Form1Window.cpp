@@ -1,5 +1,6 @@
-// The main window: layout of the controls from 96-DPI pixels scaled to the window's DPI,
-// colours and fonts, the view operations, the grid's commands with the clipboard and its context
+// The main window: the controls placed where Layout::LayOutForm1 puts them for the client size
+// and DPI, its size kept and restored, colours (high contrast too) and fonts, help, tooltips and
+// the palette, the view operations, the grid's commands with the clipboard and its context
 // menu, and the forwarding of clicks, tab changes and closing to TForm1.
 #include "Form1Window.h"
 
@@ -120,6 +121,7 @@ Form1Window::~Form1Window() {
     if (iconSmall_) DestroyIcon(iconSmall_);
     if (panelBrush_) DeleteObject(panelBrush_);
     if (memoBrush_) DeleteObject(memoBrush_);
+    if (faceBrush_) DeleteObject(faceBrush_);
 }
 
 bool Form1Window::Create() {
@@ -274,12 +276,19 @@ void Form1Window::ApplyLook() {
     panelColour_ = highContrast_ ? GetSysColor(COLOR_BTNFACE) : kPanelColour;
     memoColour_ = highContrast_ ? GetSysColor(COLOR_WINDOW) : kMemoColour;
     textColour_ = GetSysColor(highContrast_ ? COLOR_BTNTEXT : COLOR_WINDOWTEXT);
-    for (HBRUSH* b : {&panelBrush_, &memoBrush_})
+    for (HBRUSH* b : {&panelBrush_, &memoBrush_, &faceBrush_})
         if (*b) DeleteObject(*b);
     panelBrush_ = CreateSolidBrush(panelColour_);
     memoBrush_ = CreateSolidBrush(memoColour_);
+    faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     grid_.SetHighContrast(highContrast_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// The tab control is only its strip of tabs; the window paints the page the comment and the grid
+// lie on, so that it takes the look's colours.
+Layout::TRect Form1Window::TabStrip(const Layout::TRect& tab) const {
+    return Layout::TRect{tab.left, tab.top, tab.right, tab.top + Scale(kTabItemHeight) + Scale(3)};
 }
 
 void Form1Window::Layout() {
@@ -289,7 +298,7 @@ void Form1Window::Layout() {
     const Layout::TForm1Layout l =
         Layout::LayOutForm1(Layout::TSize{client.right, client.bottom}, grid_.Need(), dpi_);
     const std::pair<HWND, Layout::TRect> places[] = {
-        {tab_.hwnd, l.tab},           {label1_.hwnd, l.label1},       {edit1_.hwnd, l.edit1},
+        {tab_.hwnd, TabStrip(l.tab)},           {label1_.hwnd, l.label1},       {edit1_.hwnd, l.edit1},
         {labelL1_.hwnd, l.labelL1},   {labelL2_.hwnd, l.labelL2},     {grid_.Handle(), l.grid},
         {memo1_.hwnd, l.memo},        {cellInfo_.hwnd, l.cellInfo},   {labelM_.hwnd, l.status},
         {checks_[0].hwnd, l.checks[0]}, {checks_[1].hwnd, l.checks[1]}, {checks_[2].hwnd, l.checks[2]},
@@ -740,8 +749,8 @@ HBRUSH Form1Window::OnCtlColor(HDC dc, HWND control) {
     }
     if (control == label1_.hwnd || control == labelL1_.hwnd || control == labelL2_.hwnd) {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));   // on the face of the tab control
-        return GetSysColorBrush(COLOR_BTNFACE);
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));   // on the tab control's page
+        return faceBrush_;
     }
     SetTextColor(dc, textColour_);
     SetBkColor(dc, panelColour_);
@@ -755,6 +764,11 @@ void Form1Window::Paint() {
     GetClientRect(hwnd_, &c);
     const Layout::TForm1Layout l = Layout::LayOutForm1(Layout::TSize{c.right, c.bottom}, grid_.Need(), dpi_);
     for (RECT r : {R(l.panel1), R(l.panel2)}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    // The tab control's page below its strip, in the system's face colour (high contrast too).
+    RECT page = R(l.tab);
+    page.top = TabStrip(l.tab).bottom - 1;
+    FillRect(dc, &page, faceBrush_);
+    DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
     EndPaint(hwnd_, &ps);
 }
 
@@ -813,6 +827,12 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_SETTINGCHANGE && wp == SPI_SETNONCLIENTMETRICS) ApplyDpi(dpi_, nullptr);
         ApplyLook();
         return 0;
+    case MsgSetClientSize: {
+        RECT w;
+        GetWindowRect(hwnd_, &w);
+        SetClientSize(static_cast<int>(wp), static_cast<int>(lp), w.left, w.top);
+        return 0;
+    }
     case MsgFittingSize: {
         const Layout::TSize fit = FittingSize();
         return MAKELRESULT(fit.width, fit.height);

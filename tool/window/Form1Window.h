@@ -30,6 +30,9 @@ public:
     // Private message for the window tests: the client size at which the whole table shows
     // (the fitting size), as MAKELRESULT(width, height).
     static constexpr UINT MsgFittingSize = WM_APP + 5;
+    // For the window tests: a client area of wParam x lParam, as dragging the frame gives it
+    // (another process's SetWindowPos is scaled by Wine for a program unaware of DPI).
+    static constexpr UINT MsgSetClientSize = WM_APP + 6;
 
     // --- IForm1View ---
     int  Left() override;
@@ -85,6 +88,7 @@ private:
     void ChooseColour();                     // the palette, for the selected range
     void DrawTab(const DRAWITEMSTRUCT& d);
     Layout::TRect GridRightOnScreen() const; // for the preview: beside the grid, above the buttons
+    Layout::TRect TabStrip(const Layout::TRect& tab) const;
     int Scale(int v) const { return MulDiv(v, dpi_, 96); }
     // The grid's commands with the clipboard: Copy and Cut put the range's text on it, Paste
     // takes its text; text is the typed text for Fill.
@@ -106,6 +110,7 @@ private:
     HICON iconBig_ = nullptr, iconSmall_ = nullptr;   // the title bar's and task bar's icons
     HBRUSH panelBrush_ = nullptr;
     HBRUSH memoBrush_ = nullptr;
+    HBRUSH faceBrush_ = nullptr;             // the tab control's page, which the window paints
     COLORREF panelColour_ = 0, memoColour_ = 0, textColour_ = 0;
     bool highContrast_ = false;
     bool memoScrollBar_ = true;

@@ -77,6 +77,8 @@ void HelpWindow::Open(HWND owner, HFONT font, int dpi) {
                              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, RECT{}, 1,
                              WS_EX_CLIENTEDGE);
     win::SetFont(text_, font);
+    const int margin = win::ScaleBy(8, dpi);
+    SendMessageW(text_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
     RECT c;
     GetClientRect(hwnd_, &c);
     MoveWindow(text_, 0, 0, c.right, c.bottom, FALSE);
