@@ -3,6 +3,8 @@
 // to the screen's DPI there.
 #include "Dpi.h"
 
+#include "WindowLayout.h"
+
 namespace win {
 
 namespace {
@@ -65,6 +67,20 @@ LOGFONTW MessageFont(int dpi) {
     if (lf.lfHeight > -least && lf.lfHeight < least) lf.lfHeight = -least;
     lf.lfQuality = DEFAULT_QUALITY;
     return lf;
+}
+
+RECT WorkAreaNearest(const RECT& r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return r;
+    return mi.rcWork;
+}
+
+RECT OnNearestWorkArea(const RECT& r) {
+    const RECT w = WorkAreaNearest(r);
+    const Layout::TRect c = Layout::ClampInto(Layout::TRect{r.left, r.top, r.right, r.bottom},
+                                              Layout::TRect{w.left, w.top, w.right, w.bottom});
+    return RECT{c.left, c.top, c.right, c.bottom};
 }
 
 bool HighContrast() {

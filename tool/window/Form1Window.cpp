@@ -95,14 +95,7 @@ const char16_t* const kButtonTips[] = {
 };
 
 RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-Layout::TRect L(const RECT& r) { return Layout::TRect{r.left, r.top, r.right, r.bottom}; }
 
-MONITORINFO MonitorOf(const RECT& r) {
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi);
-    return mi;
-}
 
 // The program's icon at a size; LoadImage picks the nearest picture of the icon file.
 HICON LoadIconSized(int size) {
@@ -364,7 +357,7 @@ void Form1Window::ResizeToFitting() {
     const Layout::TSize fit = FittingSize();
     SetClientSize(fit.width, fit.height, w.left, w.top);
     GetWindowRect(hwnd_, &w);
-    const RECT place = R(Layout::ClampInto(L(w), L(MonitorOf(w).rcWork)));
+    const RECT place = win::OnNearestWorkArea(w);
     SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -380,7 +373,7 @@ void Form1Window::PlaceAt(int left, int top) {
         OffsetRect(&r, left - r.left, top - r.top);
     }
     // On the monitor the window lies on most, or the nearest one; within its work area.
-    const RECT place = R(Layout::ClampInto(L(r), L(MonitorOf(r).rcWork)));
+    const RECT place = win::OnNearestWorkArea(r);
     SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     GetWindowRect(hwnd_, &normal_);

@@ -8,7 +8,6 @@
 #include "Dpi.h"
 #include "HelpText.h"
 #include "JwwGaibu.h"
-#include "WindowLayout.h"
 
 using win::W;
 
@@ -16,21 +15,6 @@ namespace {
 
 const wchar_t kHelpClass[] = L"T846Help";
 const wchar_t kPaletteClass[] = L"T846Palette";
-
-// The work area of the monitor nearest to r.
-RECT WorkAreaOf(const RECT& r) {
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi);
-    return mi.rcWork;
-}
-
-RECT OnWorkArea(const RECT& r) {
-    const RECT w = WorkAreaOf(r);
-    const Layout::TRect c = Layout::ClampInto(Layout::TRect{r.left, r.top, r.right, r.bottom},
-                                              Layout::TRect{w.left, w.top, w.right, w.bottom});
-    return RECT{c.left, c.top, c.right, c.bottom};
-}
 
 bool Register(const wchar_t* name, WNDPROC proc, HBRUSH background) {
     WNDCLASSEXW wc{};
@@ -67,7 +51,7 @@ void HelpWindow::Open(HWND owner, HFONT font, int dpi) {
     RECT r{o.left + win::ScaleBy(40, dpi), o.top + win::ScaleBy(30, dpi), 0, 0};
     r.right = r.left + width;
     r.bottom = r.top + height;
-    r = OnWorkArea(r);
+    r = win::OnNearestWorkArea(r);
     const UnicodeString caption = u"t846 の使い方 － " + HelpVersion();
     hwnd_ = CreateWindowExW(0, kHelpClass, W(caption), WS_OVERLAPPEDWINDOW, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, owner, nullptr,
@@ -238,7 +222,7 @@ int ChoosePaletteColour(HWND owner, POINT at, HFONT font, int dpi, bool highCont
     RECT r{0, 0, 2 * p.Pad() + kPaletteColumns * p.CellW(), 2 * p.Pad() + rows * p.CellH()};
     AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
     RECT place{at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top};
-    place = OnWorkArea(place);
+    place = win::OnNearestWorkArea(place);
     HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kPaletteClass, L"色パレット",
                                 WS_POPUP | WS_BORDER, place.left, place.top,
                                 place.right - place.left, place.bottom - place.top, owner, nullptr,

@@ -25,16 +25,6 @@ enum : int { IdBefore = 2001, IdHighlight = 2002 };
 RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 Layout::TRect L(const RECT& r) { return Layout::TRect{r.left, r.top, r.right, r.bottom}; }
 
-RECT WorkAreaNearest(const RECT& r) {
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi);
-    return mi.rcWork;
-}
-
-// A kept place moves (and if need be shrinks) into the work area of the monitor it lies on
-// most, or the nearest one, as the main window's does.
-RECT OnAMonitor(RECT r) { return R(Layout::ClampInto(L(r), L(WorkAreaNearest(r)))); }
 
 }  // namespace
 
@@ -80,11 +70,12 @@ void PreviewWindow::Open(HWND owner, HFONT font, const Layout::TRect& gridRight)
     RECT r;
     const TForm1::TPlace& place = form_.PreviewPlace;
     if (place.known) {
-        r = OnAMonitor(RECT{place.left, place.top, place.left + place.width, place.top + place.height});
+        // A kept place on no monitor moves onto the nearest one, as the main window's does.
+        r = win::OnNearestWorkArea(RECT{place.left, place.top, place.left + place.width, place.top + place.height});
     } else {                                 // beside the main window, on its monitor
         RECT o;
         GetWindowRect(owner, &o);
-        const Layout::TPreviewRoom room{L(o), gridRight, L(WorkAreaNearest(o))};
+        const Layout::TPreviewRoom room{L(o), gridRight, L(win::WorkAreaNearest(o))};
         r = R(Layout::PlacePreview(room, Layout::TSize{Scale(kBaseWidth), Scale(kBaseHeight)},
                                    Layout::TSize{Scale(kLeastWidth), Scale(kLeastHeight)}, Scale(8)));
     }
