@@ -263,6 +263,11 @@ void CellGrid::BeginEdit(const UnicodeString& text) {
 
 // --- Geometry ---
 
+RECT CellGrid::ShowCell(int col, int row) {
+    ScrollInto(col, row);
+    return CellRect(col, row);
+}
+
 int CellGrid::VisibleCols() const {
     RECT c;
     GetClientRect(hwnd_, &c);
@@ -439,11 +444,11 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     if (col == 0 && row == 0) return;
     const UnicodeString digit(1, kHex[(col == 0 ? row : col) - 1]);
     const UnicodeString name = HeaderName(col, row);
-    const UINT cut = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_VCENTER;
+    const UINT flags = (col == 0 ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const Layout::THeaderBoxes b = Layout::HeaderBoxes(L(r), col == 0, m_, text_);
     RECT d = R(b.digit), n = R(b.name);
-    DrawTextW(dc, W(digit), 1, &d, (col == 0 ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, (col == 0 ? DT_LEFT : DT_CENTER) | cut);
+    DrawTextW(dc, W(digit), 1, &d, flags);
+    DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, flags | DT_END_ELLIPSIS);
     SetBkMode(dc, OPAQUE);
 }
 
@@ -509,14 +514,14 @@ void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r) {
 
 // What the window tests measure: a part's rectangle and the text drawn in it.
 UnicodeString CellGrid::PartText(int col, int row, int part) const {
-    if (col < 0 || col >= Cols || row < 0 || row >= Rows) return {};
+    if (col < 0 || col >= Cols || row < 0 || row >= Rows || (col == 0 && row == 0)) return u"0 0 0 0|";
     const RECT cell = CellRect(col, row);
     Layout::TRect box = L(cell);
     UnicodeString text;
     if (col == 0 || row == 0) {
         const Layout::THeaderBoxes b = Layout::HeaderBoxes(box, col == 0, m_, text_);
         if (part == 1) box = b.name, text = HeaderName(col, row);
-        if (part == 2 && (col > 0 || row > 0)) box = b.digit, text = UnicodeString(1, kHex[(col == 0 ? row : col) - 1]);
+        if (part == 2) box = b.digit, text = UnicodeString(1, kHex[(col == 0 ? row : col) - 1]);
     } else {
         const Layout::TBodyBoxes b = Layout::BodyBoxes(box, m_, text_);
         const int count = info_.count[(row - 1) * 16 + col - 1];

@@ -67,6 +67,9 @@ public:
     bool OwnsFocus() const;                  // the grid or its edit box has the focus
     void EndEdit(bool keep);                 // keep: commit the typed text; else drop it
 
+    // A body cell scrolled into view, and its rectangle in client coordinates.
+    RECT ShowCell(int col, int row);
+
     // Where the first visible body cell lies, for scripted tests and hit tests.
     int TopRow() const { return topRow_; }
     int LeftCol() const { return leftCol_; }

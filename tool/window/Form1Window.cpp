@@ -96,13 +96,11 @@ const char16_t* const kButtonTips[] = {
 
 RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-
 // The program's icon at a size; LoadImage picks the nearest picture of the icon file.
 HICON LoadIconSized(int size) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
                                          IMAGE_ICON, size, size, 0));
 }
-
 
 }  // namespace
 
@@ -118,7 +116,6 @@ Form1Window::~Form1Window() {
 }
 
 bool Form1Window::Create() {
-
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win::ObjectProc<Form1Window>;
@@ -291,14 +288,15 @@ void Form1Window::Layout() {
     const Layout::TForm1Layout l =
         Layout::LayOutForm1(Layout::TSize{client.right, client.bottom}, grid_.Need(), dpi_);
     const std::pair<HWND, Layout::TRect> places[] = {
-        {tab_.hwnd, TabStrip(l.tab)},           {label1_.hwnd, l.label1},       {edit1_.hwnd, l.edit1},
-        {labelL1_.hwnd, l.labelL1},   {labelL2_.hwnd, l.labelL2},     {grid_.Handle(), l.grid},
-        {memo1_.hwnd, l.memo},        {cellInfo_.hwnd, l.cellInfo},   {labelM_.hwnd, l.status},
-        {checks_[0].hwnd, l.checks[0]}, {checks_[1].hwnd, l.checks[1]}, {checks_[2].hwnd, l.checks[2]},
-        {checks_[3].hwnd, l.checks[3]}, {checks_[4].hwnd, l.checks[4]},
-        {button1_.hwnd, l.buttons[Layout::ButtonOK]},      {button2_.hwnd, l.buttons[Layout::ButtonCancel]},
+        {tab_.hwnd, TabStrip(l.tab)}, {label1_.hwnd, l.label1}, {edit1_.hwnd, l.edit1},
+        {labelL1_.hwnd, l.labelL1}, {labelL2_.hwnd, l.labelL2}, {grid_.Handle(), l.grid},
+        {memo1_.hwnd, l.memo}, {cellInfo_.hwnd, l.cellInfo}, {labelM_.hwnd, l.status},
+        {checks_[0].hwnd, l.checks[0]}, {checks_[1].hwnd, l.checks[1]},
+        {checks_[2].hwnd, l.checks[2]}, {checks_[3].hwnd, l.checks[3]},
+        {checks_[4].hwnd, l.checks[4]},
+        {button1_.hwnd, l.buttons[Layout::ButtonOK]}, {button2_.hwnd, l.buttons[Layout::ButtonCancel]},
         {button5_.hwnd, l.buttons[Layout::ButtonPreview]}, {button6_.hwnd, l.buttons[Layout::ButtonHelp]},
-        {button3_.hwnd, l.buttons[Layout::ButtonClear]},   {button4_.hwnd, l.buttons[Layout::ButtonImport]},
+        {button3_.hwnd, l.buttons[Layout::ButtonClear]}, {button4_.hwnd, l.buttons[Layout::ButtonImport]},
     };
     HDWP batch = BeginDeferWindowPos(static_cast<int>(std::size(places)));
     for (const auto& [control, r] : places) {
@@ -569,7 +567,8 @@ bool Form1Window::PreTranslate(MSG& msg) {
 }
 
 void Form1Window::MoveFocus(bool backwards) {
-    // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import.
+    // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, preview, help,
+    // Clear, import.
     const HWND order[] = {tab_.hwnd, edit1_.hwnd, grid_.Handle(), checks_[0].hwnd,
                           checks_[1].hwnd, checks_[2].hwnd, checks_[3].hwnd, checks_[4].hwnd,
                           button1_.hwnd, button2_.hwnd, button5_.hwnd, button6_.hwnd,
@@ -651,10 +650,7 @@ void Form1Window::ChooseColour() {
     grid_.EndEdit(true);
     const TGridSelection sel = grid_.Selection();
     HWND g = grid_.Handle();
-    SendMessageW(g, win::CellGrid::MsgCellPart, static_cast<WPARAM>(sel.anchorCol | sel.anchorRow << 8 | 0x10000), 0);
-    RECT cell{};
-    const UnicodeString where = win::WindowText(g);
-    swscanf(W(where), L"%ld %ld %ld %ld", &cell.left, &cell.top, &cell.right, &cell.bottom);
+    const RECT cell = grid_.ShowCell(sel.anchorCol, sel.anchorRow);
     POINT at{cell.left, cell.bottom};
     ClientToScreen(g, &at);
     const int colour = ChoosePaletteColour(hwnd_, at, font_, dpi_, highContrast_);
@@ -703,7 +699,8 @@ void Form1Window::DrawTab(const DRAWITEMSTRUCT& d) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
     RECT t{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
-    DrawTextW(dc, W(number), static_cast<int>(number.size()), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, W(number), static_cast<int>(number.size()), &t,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if ((d.itemState & ODS_FOCUS) && GetFocus() == tab_.hwnd) {
         RECT f = r;
         InflateRect(&f, -Scale(2), -Scale(2));
@@ -718,7 +715,8 @@ LRESULT Form1Window::OnNotify(const NMHDR& n) {
         // A tab's tooltip: its table's comment. The text must outlive this message.
         static UnicodeString tip;
         tip = form_.TabTip(static_cast<int>(n.idFrom));
-        reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&n))->lpszText = const_cast<wchar_t*>(W(tip));
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&n));
+        info->lpszText = const_cast<wchar_t*>(W(tip));
         return 0;
     }
     if (n.hwndFrom != tab_.hwnd) return 0;
@@ -755,7 +753,8 @@ void Form1Window::Paint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT c;
     GetClientRect(hwnd_, &c);
-    const Layout::TForm1Layout l = Layout::LayOutForm1(Layout::TSize{c.right, c.bottom}, grid_.Need(), dpi_);
+    const Layout::TForm1Layout l =
+        Layout::LayOutForm1(Layout::TSize{c.right, c.bottom}, grid_.Need(), dpi_);
     for (RECT r : {R(l.panel1), R(l.panel2)}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
     // The tab control's page below its strip, in the system's face colour (high contrast too).
     RECT page = R(l.tab);

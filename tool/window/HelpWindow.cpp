@@ -115,7 +115,8 @@ struct TPalette {
     int CellH() const { return win::ScaleBy(30, dpi); }
     int Pad() const { return win::ScaleBy(6, dpi); }
     RECT Cell(int i) const {
-        const int x = Pad() + (i % kPaletteColumns) * CellW(), y = Pad() + (i / kPaletteColumns) * CellH();
+        const int x = Pad() + (i % kPaletteColumns) * CellW();
+        const int y = Pad() + (i / kPaletteColumns) * CellH();
         return RECT{x, y, x + CellW(), y + CellH()};
     }
     int HitTest(int x, int y) const {
@@ -203,9 +204,8 @@ int Step(int at, int dx, int dy) {
         col = std::clamp(col + dx, 0, kPaletteColumns - 1);
         row = std::clamp(row + dy, 0, rows - 1);
         if (kPaletteColours[row * kPaletteColumns + col]) return row * kPaletteColumns + col;
-        if (dx == 0) --col;                  // down into a row that ends sooner
+        dx = -1;                             // into a row that ends sooner: its last swatch
         dy = 0;
-        if (dx == 0) dx = -1;
     }
     return at;
 }

@@ -71,7 +71,8 @@ void PreviewWindow::Open(HWND owner, HFONT font, const Layout::TRect& gridRight)
     const TForm1::TPlace& place = form_.PreviewPlace;
     if (place.known) {
         // A kept place on no monitor moves onto the nearest one, as the main window's does.
-        r = win::OnNearestWorkArea(RECT{place.left, place.top, place.left + place.width, place.top + place.height});
+        r = win::OnNearestWorkArea(
+            RECT{place.left, place.top, place.left + place.width, place.top + place.height});
     } else {                                 // beside the main window, on its monitor
         RECT o;
         GetWindowRect(owner, &o);
