@@ -30,6 +30,8 @@
 //                         apart from the value; header names of up to four characters whole
 //   probe beside          the preview's rectangle against the main window, its grid and buttons
 //   probe help            the help window's caption and its first line
+//   probe tips            every tooltip of the main window: the control's id ("tab" and the
+//                         index for a tab) and its text
 #include <windows.h>
 #include <commctrl.h>
 
@@ -528,6 +530,48 @@ int Beside() {
     return 0;
 }
 
+// The tools of the main window's tooltip and their texts, read in the tool's memory (the
+// messages carry pointers): "tip=<id>|<text>", the id a control's, or "tab" and a tab's index.
+int Tips() {
+    HWND w = Main();
+    if (!w) return 1;
+    DWORD tool = 0;
+    GetWindowThreadProcessId(w, &tool);
+    HWND tip = nullptr;
+    for (HWND h = FindWindowW(TOOLTIPS_CLASSW, nullptr); h; h = FindWindowExW(nullptr, h, TOOLTIPS_CLASSW, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == tool && GetWindow(h, GW_OWNER) == w && SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0) > 1) tip = h;
+    }
+    HANDLE process = tip ? OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, tool) : nullptr;
+    if (!process) return 1;
+    constexpr int chars = 512;
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + chars * 2,
+                                                     MEM_COMMIT, PAGE_READWRITE));
+    const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; remote && i < count; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        SIZE_T done = 0;
+        WriteProcessMemory(process, remote, &ti, sizeof ti, &done);
+        if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote))) continue;
+        ReadProcessMemory(process, remote, &ti, sizeof ti, &done);
+        ti.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof ti);
+        WriteProcessMemory(process, remote, &ti, sizeof ti, &done);
+        wchar_t text[chars] = {};
+        WriteProcessMemory(process, remote + sizeof ti, text, sizeof text, &done);
+        SendMessageW(tip, TTM_GETTEXTW, chars, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote + sizeof ti, text, sizeof text - 2, &done);
+        const std::string id = (ti.uFlags & TTF_IDISHWND)
+                                   ? std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(ti.uId)))
+                                   : "tab" + std::to_string(ti.uId);
+        Put("tip", id + "|" + Utf8(text));
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return 0;
+}
+
 int Help() {
     HWND help = FindWindowW(L"T846Help", nullptr);
     Put("open", help && IsWindowVisible(help) ? "1" : "0");
@@ -568,5 +612,6 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"cells") return Cells(ms);
     if (cmd == L"beside") return Beside();
     if (cmd == L"help") return Help();
+    if (cmd == L"tips") return Tips();
     return 2;
 }

@@ -627,9 +627,10 @@ if start_tool; then
 fi
 end_case
 
-# Help at hand: F1 shows the help with the version, Escape there closes it alone; Ctrl+Tab,
-# Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp switch tables as a click does (the table
-# left keeps its edit); the palette (F4) sets the range to the picked colour, one undo step.
+# Help at hand: F1 shows the help with the version, Escape there closes it alone; the tooltips
+# of the buttons and tabs; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp switch tables
+# as a click does (the table left keeps its edit); the palette (F4) sets the range to the
+# picked colour, one undo step.
 new_case help-tabs-palette
 if start_tool; then
     key F1
@@ -644,6 +645,17 @@ if start_tool; then
     sleep 0.5
     check "help closed" "$(probe help | sed -n 's/^open=//p')" 0
     check "the tool after the help" "$(probe info | sed -n 's/^tabs=//p')" 20
+    # Each button's tooltip names its key, each tab's shows its table's comment.
+    probe tips >"$dir/tips.txt"
+    tip() { sed -n "s/^tip=$1|//p" "$dir/tips.txt"; }
+    check "OK's tooltip" "$(tip 1)" "表示中の表で線色を変換して閉じます（Alt+Y）"
+    check "Cancel's tooltip" "$(tip 2)" "何も書き込まずに閉じます（Alt+N、Esc）"
+    for id in 1005 1006 1003 1004; do
+        case $(tip "$id") in *"（"*"）") ;; *) fail "tooltip of $id: $(tip "$id")" ;; esac
+    done
+    check "tab 1's tooltip" "$(tip tab0)" "表①：表1"
+    check "tab 2's tooltip" "$(tip tab1)" "表②：壁・建具 (g+l)%9+1"
+    check "tab 3's tooltip" "$(tip tab2)" "表③（コメントなし）"
     tab_now() { probe info | sed -n 's/^tab=//p'; }
     click_cell 1 1
     type_text 9

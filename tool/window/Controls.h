@@ -151,7 +151,7 @@ struct TabControl {
     void Create(HWND parent, int id, RECT r) {
         hwnd = CreateChild(parent, WC_TABCONTROLW, u"",
                            WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN |
-                               TCS_OWNERDRAWFIXED | TCS_TOOLTIPS,
+                               TCS_OWNERDRAWFIXED,
                            r, id);
     }
     void Add(const UnicodeString& caption) const {

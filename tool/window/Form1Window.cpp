@@ -206,8 +206,8 @@ void Form1Window::CreateMemo(bool scrollBar) {
     if (focused) SetFocus(memo1_.hwnd);
 }
 
-// Each button's tooltip names its key; the tabs' tooltips (the tab control's own) ask for their
-// table's comment when they show (TTN_GETDISPINFO).
+// Each button's tooltip names its key; each tab's asks for its table's comment when it shows
+// (TTN_GETDISPINFO, the tab's index as the tool's id).
 void Form1Window::CreateTips() {
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
@@ -221,12 +221,33 @@ void Form1Window::CreateTips() {
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         ti.hwnd = hwnd_;
         ti.uId = reinterpret_cast<UINT_PTR>(buttons[i]);
-        ti.lpszText = const_cast<wchar_t*>(W(kButtonTips[i]));
+        // The text itself, not a temporary copy of it: the tooltip copies it in TTM_ADDTOOL.
+        ti.lpszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(kButtonTips[i]));
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    for (int i = 0; i < 20; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = tab_.hwnd;
+        ti.uId = static_cast<UINT_PTR>(i);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
         SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
-    if (HWND tabTip = reinterpret_cast<HWND>(SendMessageW(tab_.hwnd, TCM_GETTOOLTIPS, 0, 0)))
-        SendMessageW(tabTip, TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
+// The tabs' tools lie where the tabs are: after a layout, and when the strip has scrolled.
+void Form1Window::PlaceTabTips() {
+    if (!tip_) return;
+    for (int i = 0; i < 20; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = tab_.hwnd;
+        ti.uId = static_cast<UINT_PTR>(i);
+        SendMessageW(tab_.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&ti.rect));
+        SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
 }
 
 // Fonts at the new DPI first, handed to every control before the old ones go; then the icons,
@@ -307,6 +328,7 @@ void Form1Window::Layout() {
     // The labels fit their whole caption, whatever the font's widths.
     for (const win::Label* lb : {&label1_, &labelL1_, &labelL2_}) lb->FitToText();
     tab_.SetItemSize(Scale(kTabItemWidth), Scale(kTabItemHeight));
+    PlaceTabTips();
     FitMemoScrollBar();
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -637,6 +659,7 @@ void Form1Window::SwitchTab(int step) {
     form_.TabControl1Changing();
     tab_.SelectQuietly(to);
     form_.TabControl1Change();
+    PlaceTabTips();
 }
 
 void Form1Window::ShowHelp() {
@@ -710,8 +733,7 @@ void Form1Window::DrawTab(const DRAWITEMSTRUCT& d) {
 }
 
 LRESULT Form1Window::OnNotify(const NMHDR& n) {
-    if (n.code == TTN_GETDISPINFOW &&
-        n.hwndFrom == reinterpret_cast<HWND>(SendMessageW(tab_.hwnd, TCM_GETTOOLTIPS, 0, 0))) {
+    if (n.code == TTN_GETDISPINFOW && n.hwndFrom == tip_) {
         // A tab's tooltip: its table's comment. The text must outlive this message.
         static UnicodeString tip;
         tip = form_.TabTip(static_cast<int>(n.idFrom));
@@ -727,6 +749,7 @@ LRESULT Form1Window::OnNotify(const NMHDR& n) {
         return FALSE;                        // the change is always allowed
     case TCN_SELCHANGE:
         form_.TabControl1Change();
+        PlaceTabTips();                      // the strip may have scrolled to the tab
         return 0;
     }
     return 0;

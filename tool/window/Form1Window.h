@@ -67,6 +67,7 @@ private:
     void CreateControls();
     void CreateMemo(bool scrollBar);
     void CreateTips();
+    void PlaceTabTips();
     // Everything that depends on the DPI: fonts, icons, the grid's metrics, every control's
     // place and size. suggested: where Windows wants the window after a DPI change (its
     // top-left is kept, the client size scales with the DPI), else it stays as it is.
