@@ -163,6 +163,7 @@ void Form1Window::CreateControls() {
     preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
     tab_.Create(hwnd_, IdTab, none);
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
+    SetWindowSubclass(tab_.hwnd, TabProc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     CreateMemo(true);
@@ -294,6 +295,19 @@ void Form1Window::ApplyLook() {
     faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     grid_.SetHighContrast(highContrast_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// The strip beside the tabs has the window's colour (the look's, high contrast too).
+LRESULT CALLBACK Form1Window::TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                      DWORD_PTR self) {
+    if (msg == WM_ERASEBKGND) {
+        RECT c;
+        GetClientRect(hwnd, &c);
+        FillRect(reinterpret_cast<HDC>(wp), &c, reinterpret_cast<Form1Window*>(self)->panelBrush_);
+        return 1;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TabProc, 1);
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 // The tab control is only its strip of tabs; the window paints the page the comment and the grid
@@ -701,7 +715,14 @@ void Form1Window::DrawTab(const DRAWITEMSTRUCT& d) {
     HDC dc = d.hDC;
     RECT r = d.rcItem;
     const bool selected = (d.itemState & ODS_SELECTED) != 0;
-    FillRect(dc, &r, GetSysColorBrush(selected && !highContrast_ ? COLOR_WINDOW : COLOR_BTNFACE));
+    // Brushes of the colours GetSysColor gives (Wine's GetSysColorBrush may lag behind them).
+    if (selected && !highContrast_) {
+        HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        FillRect(dc, &r, window);
+        DeleteObject(window);
+    } else {
+        FillRect(dc, &r, faceBrush_);
+    }
     const UnicodeString number = IntToStrS(index + 1);
     HGDIOBJ oldFont = SelectObject(dc, font_);
     SIZE extent{};

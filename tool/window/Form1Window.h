@@ -64,6 +64,8 @@ public:
 private:
     friend LRESULT CALLBACK win::ObjectProc<Form1Window>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR self);
     void CreateControls();
     void CreateMemo(bool scrollBar);
     void CreateTips();

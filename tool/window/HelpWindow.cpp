@@ -128,12 +128,18 @@ struct TPalette {
     }
 };
 
+void FillSys(HDC dc, const RECT& r, int colour) {
+    HBRUSH b = CreateSolidBrush(GetSysColor(colour));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
 void PaintPalette(HWND hwnd, const TPalette& p) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT c;
     GetClientRect(hwnd, &c);
-    FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
+    FillSys(dc, c, COLOR_WINDOW);
     HGDIOBJ oldFont = SelectObject(dc, p.font);
     SetBkMode(dc, TRANSPARENT);
     HBRUSH edge = CreateSolidBrush(GetSysColor(p.highContrast ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW));
@@ -142,7 +148,7 @@ void PaintPalette(HWND hwnd, const TPalette& p) {
         if (!v) continue;
         RECT r = p.Cell(i);
         if (i == p.at) {
-            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+            FillSys(dc, r, COLOR_HIGHLIGHT);
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         } else {
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
