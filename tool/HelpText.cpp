@@ -37,7 +37,7 @@ UnicodeString HelpText() {
         u"矢印、PageUp/PageDown、Home/End　セルの移動（Ctrl+矢印で端まで）\r\n"
         u"Shift+矢印、Shift+クリック、ドラッグ　範囲の選択（見出しで行・列、左上の角で全体）\r\n"
         u"Ctrl+A　すべて選択\r\n"
-        u"Ctrl+C / Ctrl+X / Ctrl+V　コピー／切り取り／貼り付け（タブ区切り、Excel と共通）\r\n"
+        u"Ctrl+C / Ctrl+X / Ctrl+V　コピー／切り取り／貼り付け（タブ区切り、表計算ソフトと共通）\r\n"
         u"Delete　範囲を空にします（0 として保存）\r\n"
         u"Ctrl+Enter　入力した値で範囲全体を埋めます\r\n"
         u"F4　色パレット：1～9 と 101～116 から選んだ色を範囲に設定します\r\n"

@@ -970,9 +970,15 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_DRAWITEM: {
         const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (d->hwndItem != tab_.hwnd) break;
-        DrawTab(*d);
-        return TRUE;
+        if (d->hwndItem == tab_.hwnd) {
+            DrawTab(*d);
+            return TRUE;
+        }
+        if (wp == IdProblem) {
+            DrawProblem(*d);
+            return TRUE;
+        }
+        break;
     }
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SysFittingSize) {
@@ -1010,12 +1016,6 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
-    case WM_DRAWITEM:
-        if (wp == IdProblem) {
-            DrawProblem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-            return TRUE;
-        }
-        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return reinterpret_cast<LRESULT>(
