@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
-#include "Form1Window.h"
-#include "Platform.h"
+#include "helpers/Platform.h"
+#include "tool/console/Console.h"
+#include "tool/window/Form1Window.h"
 
 namespace {
 

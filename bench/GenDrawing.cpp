@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MyFunc.h"
-#include "TextFile.h"
+#include "helpers/MyFunc.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Console.h"
-#include "MyFunc.h"
-#include "Unit1.h"
+#include "helpers/MyFunc.h"
+#include "tool/Unit1.h"
+#include "tool/console/Console.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     form.WriteDatFileOnOK = false;
     form.CountSelection = true;
     form.FormShow();
-    if (form.TempState != TTempState::Read) {
+    if (form.Outcome.TempState != TTempState::Read) {
         std::fputs("t846phases: JWC_TEMP.TXT missing or unreadable\n", stderr);
         return 1;
     }
@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
     const int changed = form.Counts->Changed(lay, form.ShownOptions());
     live = TForm1::TTimings::Now() - live;
     form.Button1Click();
-    if (!form.TempWritten) {
+    if (!form.Outcome.TempWritten) {
         std::fputs("t846phases: JWC_TEMP.TXT not written\n", stderr);
         return 1;
     }
     const TForm1::TTimings& t = form.Timings;
     if (changed != [&form] {
             int n = 0;
-            for (int k : form.Recoloured) n += k;
+            for (int k : form.Outcome.Recoloured) n += k;
             return n;
         }()) {
         std::fputs("t846phases: the live count differs from what was recoloured\n", stderr);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
-#include "MyFunc.h"
-#include "Preview.h"
-#include "Raster.h"
-#include "Svg.h"
+#include "bench/BenchClock.h"
+#include "helpers/MyFunc.h"
+#include "tool/preview/Preview.h"
+#include "tool/preview/Raster.h"
+#include "tool/preview/Svg.h"
 
 using bench::Median;
 using bench::Now;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
-#include "Console.h"
-#include "PreviewPainter.h"
-#include "Unit1.h"
+#include "bench/BenchClock.h"
+#include "tool/Unit1.h"
+#include "tool/console/Console.h"
+#include "tool/window/PreviewPainter.h"
 
 using bench::Median;
 using bench::Now;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         view.form = &form;
         form.CountSelection = false;
         form.FormShow();
-        if (form.TempState != TTempState::Read) {
+        if (form.Outcome.TempState != TTempState::Read) {
             std::fputs("t846previewpaint: JWC_TEMP.TXT missing or unreadable\n", stderr);
             return 1;
         }
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         zoom.push_back(Now() - t);
 
         t = Now();                            // a cell edit: the palette again, then the picture
-        view.SetCell(1, 1, view.Cell(1, 1) == u"7" ? u"3" : u"7");
+        form.CellEdited(1, 1, form.Shown().cells[0][0].value == 7 ? u"3" : u"7");
         colours = form.PreviewPalette(false);
         canvas.Paint(*l, colours, v, -1, 1, u"Tahoma");
         edit.push_back(Now() - t);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
-#include "LearnRules.h"
-#include "NameRules.h"
-#include "TableFile.h"
+#include "bench/BenchClock.h"
+#include "tool/rules/LearnRules.h"
+#include "tool/rules/NameRules.h"
+#include "tool/rules/TableFile.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "JwwGaibu.h"
+#include "fuzz/FuzzCheck.h"
+#include "transfer/JwwGaibu.h"
 
 // The host's current settings as the transfer file's first attribute lines gave them.
 struct TCurrent {

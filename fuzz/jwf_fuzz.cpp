@@ -1,5 +1,5 @@
 // Arbitrary bytes as a host environment file (.jwf): decoded into lines as the import reads
-// them, then TForm1::LoadJwfLayCol fills the grid of an in-memory view. No crash, no sanitizer
+// them, then TForm1::LoadJwfLayCol fills the shown table, which an in-memory view shows. No crash, no sanitizer
 // report, and:
 //  - only the body cells (columns and rows 1-16) are touched; each holds the item of the last
 //    layer-colour line for its layer group, or is empty;
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FakeView.h"
-#include "FuzzCheck.h"
-#include "TextFile.h"
+#include "fuzz/FuzzCheck.h"
+#include "helpers/TextFile.h"
+#include "tests/FakeView.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FakeView view;
@@ -32,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(c >= 1 && c <= 16 && r >= 1 && r <= 16);
     }
-    // Every body cell set (emptied first), nothing more; or, without a colour, none.
-    FUZZ_CHECK(view.cells.size() == 257 || view.cells.size() == 1);
+    // The grid shows what the form holds: every body cell the import changed, each as the shown
+    // table has it; without a colour, none.
+    FUZZ_CHECK(view.cells.size() <= 257);
+    for (const auto& [pos, text] : view.cells) {
+        const auto [c, r] = pos;
+        if (c >= 1 && c <= 16 && r >= 1 && r <= 16) FUZZ_CHECK(text == form.Shown().cells[r - 1][c - 1].shown);
+    }
 
     form.StoreTab(1);
     for (auto& row : form.LayTbl[1].lay)

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "MyFunc.h"
+#include "fuzz/FuzzCheck.h"
+#include "helpers/MyFunc.h"
 
 namespace {
 

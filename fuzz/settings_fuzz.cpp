@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "FakeView.h"
-#include "FuzzCheck.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/FakeView.h"
 
 namespace {
 

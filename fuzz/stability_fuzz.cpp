@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "TransferRun.h"
+#include "fuzz/TransferRun.h"
 
 namespace {
 

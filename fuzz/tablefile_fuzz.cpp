@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "NameRules.h"
-#include "TableFile.h"
+#include "fuzz/FuzzCheck.h"
+#include "tool/rules/NameRules.h"
+#include "tool/rules/TableFile.h"
 
 namespace {
 

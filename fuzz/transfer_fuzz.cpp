@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "TransferRun.h"
+#include "fuzz/TransferRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);

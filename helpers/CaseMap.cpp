@@ -2,7 +2,7 @@
 // The tables hold the simple one-to-one case pairs of the Basic Multilingual Plane (Latin, Greek,
 // Cyrillic, Armenian, full-width Latin, circled letters, Roman numerals, ...) as runs; kana, kanji,
 // digits and signs have no pair and stay as they are. ASCII never reaches the tables.
-#include "CaseMap.h"
+#include "helpers/CaseMap.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,12 +1,12 @@
 // Text routines, flags and the keyboard query. Numbers live in Numbers.cpp, paths in Paths.cpp,
 // the UTF-8 codec in Utf8.cpp, the case tables in CaseMap.cpp.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 #include <algorithm>
 #include <new>
 
-#include "CaseMap.h"
-#include "Platform.h"
+#include "helpers/CaseMap.h"
+#include "helpers/Platform.h"
 
 // --- Conversions ---
 

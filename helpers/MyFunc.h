@@ -25,6 +25,8 @@ void AppendFloatS(std::string& out, double x);     // FloatToStrS, appended as A
 void AppendFloatsS(std::string& out, std::initializer_list<double> values, bool blankFirst = true);
 
 // --- Numbers ---
+// The sixteen digits of a layer group or layer as the host writes them ("0" ... "F").
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
 double RoundDigits(double x, int digits, int mode);
 double PointDist(double x1, double y1, double x2, double y2);
 int RGBValue(int r, int g, int b);
@@ -52,6 +54,14 @@ UnicodeString AddPathDelim(const UnicodeString& path);
 UnicodeString FileDirOf(const UnicodeString& path);
 UnicodeString FileNameOf(const UnicodeString& path);
 UnicodeString FileExtOf(const UnicodeString& path);   // empty for a path with a forbidden character
+// The program's own paths as the system gives them: no Windows rules applied (a POSIX path may be
+// longer than 260 characters or hold any character but the separators), both separators split.
+UnicodeString PathFolderOf(const UnicodeString& path);   // "C:\tools\t846.exe" -> "C:\tools\"
+UnicodeString PathNameOf(const UnicodeString& path);     // -> "t846.exe"
+// The path with its extension replaced ("t846.exe" -> "t846.dat"; "t846" -> "t846.dat").
+UnicodeString PathWithExt(const UnicodeString& path, const UnicodeString& ext);
+// dir and name joined with the system's own separator, unless dir ends with one already.
+UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name);
 bool FileExistsS(const UnicodeString& path);
 bool FileDeleteS(const UnicodeString& path);
 

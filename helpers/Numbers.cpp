@@ -1,6 +1,6 @@
 // Numbers as text and back, independent of any locale: a small hand-written grammar check in front
 // of std::from_chars, and std::to_chars with the exponent spelt the tool's way.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 #include <algorithm>
 #include <bit>

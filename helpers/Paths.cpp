@@ -1,8 +1,8 @@
 // Path routines with the rules of Windows on every platform: backslash and slash both separate,
 // a colon ends a drive name, 260 characters at most, and no control character, '"', '<', '>' or '|'.
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
-#include "Platform.h"
+#include "helpers/Platform.h"
 
 namespace {
 
@@ -76,6 +76,36 @@ UnicodeString FileExtOf(const UnicodeString& path) {
     const size_t sep = LastSep(path);
     if (sep != UnicodeString::npos && sep > dot) return UnicodeString();
     return StrLower(path.substr(dot));
+}
+
+UnicodeString PathFolderOf(const UnicodeString& path) {
+    for (size_t i = path.size(); i-- > 0;)
+        if (IsSep(path[i])) return path.substr(0, i + 1);
+    return UnicodeString();
+}
+
+UnicodeString PathNameOf(const UnicodeString& path) {
+    const size_t sep = LastSep(path);
+    return sep == UnicodeString::npos ? path : path.substr(sep + 1);
+}
+
+UnicodeString PathWithExt(const UnicodeString& path, const UnicodeString& ext) {
+    for (size_t i = path.size(); i-- > 0;) {
+        if (IsSep(path[i])) break;
+        if (path[i] == u'.') return path.substr(0, i) + ext;
+    }
+    return path + ext;
+}
+
+UnicodeString JoinPath(UnicodeString dir, const UnicodeString& name) {
+    if (!dir.empty() && !IsSep(dir.back())) {
+#ifdef _WIN32
+        dir += u'\\';
+#else
+        dir += u'/';
+#endif
+    }
+    return dir + name;
 }
 
 bool FileExistsS(const UnicodeString& path) {

@@ -1,6 +1,6 @@
 // The operating-system services on POSIX systems. Paths are UTF-8 with '/' (the core builds them
 // with Windows separators); the ANSI code page is CP932, with tables built once from iconv.
-#include "Platform.h"
+#include "helpers/Platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Utf8.h"
+#include "helpers/Utf8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The operating-system services on Windows (Win32, wide-character calls). The only place where
 // the core's char16_t text meets wchar_t.
-#include "Platform.h"
+#include "helpers/Platform.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Utf8.h"
+#include "helpers/Utf8.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Retries with short, growing sleeps, bounded in time.
-#include "Retry.h"
+#include "helpers/Retry.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Whole-file text: byte-order marks, line splitting at CR LF / LF / CR, lenient decoding, and
 // atomic replacement of a file through a temporary file in the same folder.
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "Platform.h"
-#include "Retry.h"
-#include "Utf8.h"
+#include "helpers/Platform.h"
+#include "helpers/Retry.h"
+#include "helpers/Utf8.h"
 
 TFileFaults g_FileFaults;
 

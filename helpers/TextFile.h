@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MyFunc.h"
-#include "Platform.h"
+#include "helpers/MyFunc.h"
+#include "helpers/Platform.h"
 
 enum class TTextEnc { Ansi, Utf8, Utf16LE, Utf16BE };
 

@@ -1,7 +1,7 @@
 // UTF-8 codec shared by the text routines, the text files and the POSIX platform layer.
-#include "Utf8.h"
+#include "helpers/Utf8.h"
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "TestUtil.h"
-#include "Unit1.h"
+#include "tests/TestUtil.h"
+#include "tool/Unit1.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,13 +39,11 @@ struct FakeView : IForm1View {
     void MoveTo(int l, int t) override { left = l; top = t; }
     void SetStatus(const UnicodeString& s) override { status = s; statusHistory.push_back(s); }
     void SetProblem(const UnicodeString& s) override { problem = s; }
-    bool Option(int n) override { return options[n]; }
     void SetOption(int n, bool on) override { options[n] = on; }
     int  TabIndex() override { return tab; }
     void SelectTabQuietly(int i) override { tab = i; }
-    UnicodeString Comment() override { return comment; }
     void SetComment(const UnicodeString& s) override { comment = s; }
-    UnicodeString Cell(int c, int r) override { return cells[{c, r}]; }
+    UnicodeString Cell(int c, int r) { return cells[{c, r}]; }   // what the grid shows
     void SetCell(int c, int r, const UnicodeString& s) override { cells[{c, r}] = s; }
     TGridSelection Selection() override { return selection; }
     void SetSelection(const TGridSelection& s) override { selection = s; }
@@ -85,6 +83,16 @@ struct FakeView : IForm1View {
         if (form && form->FormCloseQuery()) form->FormClose();
     }
 
+    // The user types the comment: the box shows it, and the window reports it.
+    void TypeComment(const UnicodeString& s) {
+        comment = s;
+        form->CommentEdited(s);
+    }
+    // The user clicks check box n: it toggles itself, and the window reports its new state.
+    void ClickOption(int n) {
+        options[n] = !options[n];
+        form->OptionClicked(n, options[n]);
+    }
     // The user clicks tab i: the same two events the tab control raises.
     void ClickTab(int i) {
         form->TabControl1Changing();

@@ -8,10 +8,20 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 namespace testutil {
+
+// The lines a store's writer has produced so far (its output buffer), as text.
+using Lines = std::vector<UnicodeString>;
+template <typename TStore>
+Lines LinesOf(const TStore& jg) {
+    Lines out;
+    for (int i = 0; i < jg.t_MemN; ++i) out.push_back(jg.t_Mem[i]);
+    return out;
+}
 
 // UTF-8 source text to the core's UTF-16 text.
 inline UnicodeString U(std::string_view utf8) { return Utf8ToStr(utf8); }

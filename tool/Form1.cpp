@@ -1,30 +1,12 @@
 // The flow of one run: start-up, OK, Cancel and the close sequence.
-#include "Unit1.h"
+#include "tool/Unit1.h"
 
 #include <algorithm>
 
-#include "Platform.h"
-#include "TextFile.h"
+#include "helpers/Platform.h"
+#include "helpers/TextFile.h"
 
 namespace {
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// The folder of a full path, with its trailing separator ("C:\tools\t846.exe" -> "C:\tools\").
-UnicodeString FolderOf(const UnicodeString& path) {
-    for (size_t i = path.size(); i-- > 0;)
-        if (IsSeparator(path[i])) return path.substr(0, i + 1);
-    return UnicodeString();
-}
-
-// The path with its extension replaced ("t846.exe" -> "t846.dat"; "t846" -> "t846.dat").
-UnicodeString ChangeExt(const UnicodeString& path, const UnicodeString& ext) {
-    for (size_t i = path.size(); i-- > 0;) {
-        if (IsSeparator(path[i])) break;
-        if (path[i] == u'.') return path.substr(0, i) + ext;
-    }
-    return path + ext;
-}
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\x3000'; }
 
@@ -41,9 +23,6 @@ TTempContent LookAtTempFile(const UnicodeString& path) {
     return TTempContent::Empty;
 }
 
-const char16_t* const HexDigit[16] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7",
-                                      u"8", u"9", u"A", u"B", u"C", u"D", u"E", u"F"};
-
 }  // namespace
 
 TForm1::TForm1(IForm1View& v, const UnicodeString& programPath)
@@ -54,15 +33,15 @@ TForm1::~TForm1() = default;
 UnicodeString TForm1::TempFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 
 void TForm1::FormShow() {
-    ExeDir = FolderOf(programPath_);
-    DatFile = ChangeExt(programPath_, u".dat");
+    ExeDir = PathFolderOf(programPath_);
+    DatFile = PathWithExt(programPath_, u".dat");
     RemoveStaleTempFiles(TempFile());
     RemoveStaleTempFiles(DatFile);
     const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
     double t = TTimings::Now();
-    DatUnreadable = !OpenDatFile();
+    Outcome.DatUnreadable = !OpenDatFile();
     // An office makes the settings file read-only to keep its tables as they are.
-    DatReadOnly = !DatUnreadable && Platform::IsReadOnlyFile(DatFile);
+    Outcome.DatReadOnly = !Outcome.DatUnreadable && Platform::IsReadOnlyFile(DatFile);
     Timings.settings = TTimings::Now() - t;
     view.MoveTo(Fmx, Fmy);
     view.SetStatus(UnicodeString());
@@ -70,13 +49,9 @@ void TForm1::FormShow() {
 
     t = TTimings::Now();
     JG = std::make_unique<TJGdata>();
-    if (JG->OpenTempFile(TempFile()))
-        TempState = TTempState::Read;
-    else if (FileExistsS(TempFile()))
-        TempState = TTempState::Unreadable;   // OK must leave it as the host wrote it
-    else
-        TempState = TTempState::Missing;
-    if (TempState == TTempState::Read) TempContent = LookAtTempFile(TempFile());
+    // Unreadable: OK must leave it as the host wrote it.
+    Outcome.TempState = JG->ReadTempFile(TempFile());
+    if (Outcome.TempState == TTempState::Read) Outcome.TempContent = LookAtTempFile(TempFile());
     Timings.read = TTimings::Now() - t;
     JG->S_Init();   // after the reader: both use the working attributes
 
@@ -95,8 +70,9 @@ void TForm1::FormShow() {
 
     view.SetGridLabels(Form1Text::LayerCaption, Form1Text::GroupCaption);
     for (int i = 0; i < 16; ++i) {
-        view.SetCell(0, i + 1, HexDigit[i]);
-        view.SetCell(i + 1, 0, HexDigit[i]);
+        const UnicodeString digit(1, HexDigits[i]);
+        view.SetCell(0, i + 1, digit);
+        view.SetCell(i + 1, 0, digit);
     }
     layerInfo_ = LayerInfo();
     view.SetLayerInfo(layerInfo_);
@@ -104,22 +80,22 @@ void TForm1::FormShow() {
     ShowTab(LayN);
 
     startTables_.assign(std::begin(LayTbl), std::end(LayTbl));
-    for (int n = 1; n <= 5; ++n) startOptions_[n] = view.Option(n);
+    startOptions_ = shown_.options;
 }
 
 std::vector<UnicodeString> TForm1::StartupProblems() const {
     std::vector<UnicodeString> problems;
     const bool saves = SavesTablesOnOK();
-    if (TempState == TTempState::Missing)
+    if (Outcome.TempState == TTempState::Missing)
         problems.push_back(saves ? Form1Text::TempMissing : Form1Text::TempMissingNoSave);
-    if (TempState == TTempState::Unreadable)
+    if (Outcome.TempState == TTempState::Unreadable)
         problems.push_back(saves ? Form1Text::TempUnreadable : Form1Text::TempUnreadableNoSave);
-    if (TempState == TTempState::Read && TempContent == TTempContent::Empty)
+    if (Outcome.TempState == TTempState::Read && Outcome.TempContent == TTempContent::Empty)
         problems.push_back(Form1Text::TempEmpty);
-    if (TempState == TTempState::Read && TempContent == TTempContent::Foreign)
+    if (Outcome.TempState == TTempState::Read && Outcome.TempContent == TTempContent::Foreign)
         problems.push_back(Form1Text::TempForeign);
-    if (DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
-    if (DatReadOnly) problems.push_back(Form1Text::DatReadOnly);
+    if (Outcome.DatUnreadable) problems.push_back(Form1Text::DatUnreadable);
+    if (Outcome.DatReadOnly) problems.push_back(Form1Text::DatReadOnly);
     return problems;
 }
 
@@ -132,17 +108,15 @@ bool TForm1::HasChanges() {
     for (int t = 1; t <= 20; ++t) {
         TLayerTable now = LayTbl[t];        // the shown one as OK would store it
         if (t == shown) {
-            now.Comment = view.Comment();
-            ShownValues(now.lay);
+            now.Comment = shown_.comment;
+            shown_.Values(now.lay);
         }
         const TLayerTable& before = startTables_[t];
         if (OneLineComment(now.Comment) != OneLineComment(before.Comment) ||
             !sameValues(now.lay, before.lay))
             return true;
     }
-    for (int n = 1; n <= 5; ++n)
-        if (view.Option(n) != startOptions_[n]) return true;
-    return false;
+    return shown_.options != startOptions_;
 }
 
 bool TForm1::FormCloseQuery() {
@@ -175,14 +149,14 @@ void TForm1::FormClose() {
     closed_ = true;
     if (OKflag) {
         const TFileWaitNotice waiting([this](const UnicodeString& path) { ShowWaitingFor(path); });
-        TempWritten = RunGaibuProc();
+        Outcome.TempWritten = RunGaibuProc();
         Fmx = view.Left();
         Fmy = view.Top();
         // A settings file that exists but could not be read still holds the user's tables:
         // the defaults shown instead must not replace it. A read-only one is kept as it is.
-        if (SavesTablesOnOK()) DatWritten = SaveDatFile();
+        if (SavesTablesOnOK()) Outcome.DatWritten = SaveDatFile();
         // No progress text may stand beside a box that says the work failed.
-        if (!TempWriteError.empty() || !DatWriteError.empty()) view.SetStatus(UnicodeString());
+        if (!Outcome.TempWriteError.empty() || !Outcome.DatWriteError.empty()) view.SetStatus(UnicodeString());
         ReportWriteFailures();
     }
     previewList_.reset();
@@ -198,7 +172,7 @@ void TForm1::ReportWriteFailures() {
         if (!text.empty()) text += u"\r\n\r\n";
         text += what + (u"\r\n" + path) + u"\r\n" + why;
     };
-    add(Form1Text::TempNotWritten, TempFile(), TempWriteError);
-    add(Form1Text::DatNotWritten, DatFile, DatWriteError);
+    add(Form1Text::TempNotWritten, TempFile(), Outcome.TempWriteError);
+    add(Form1Text::DatNotWritten, DatFile, Outcome.DatWriteError);
     if (!text.empty()) view.ShowError(text);
 }

@@ -1,11 +1,13 @@
-// What the main window's logic needs from the screen, and nothing more.
-// tool/window/ implements it with Win32 controls; tests and the console front end with fields.
+// What the main window's logic needs from the screen, and nothing more: the view shows what the
+// form holds and reports edits (TForm1::CellEdited, CommentEdited, OptionClicked); nothing reads
+// a value back out of a control. tool/window/ implements it with Win32 controls; tests and the
+// console front end with fields.
 #pragma once
 
 #include <cstdint>
 
-#include "GridEdit.h"
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
+#include "tool/grid/GridEdit.h"
 
 // Whether a layer can hold selected entities, by the states the host handed over.
 enum class TLayerUse : std::uint8_t {
@@ -43,7 +45,6 @@ public:
     virtual void SetProblem(const UnicodeString& text) = 0;
 
     // Check boxes 1-5: "点", "文字", "寸法図形", "ソリッド", "任意色".
-    virtual bool Option(int n) = 0;
     virtual void SetOption(int n, bool on) = 0;
 
     // Tab strip: index 0-19 of the selected tab; tab i shows table i + 1.
@@ -51,11 +52,9 @@ public:
     virtual void SelectTabQuietly(int index) = 0;             // raises no tab events
 
     // Comment box Edit1 of the shown table.
-    virtual UnicodeString Comment() = 0;
     virtual void SetComment(const UnicodeString& s) = 0;
 
     // Grid StringGrid1, 17 x 17 including the header row 0 and the header column 0.
-    virtual UnicodeString Cell(int col, int row) = 0;
     virtual void SetCell(int col, int row, const UnicodeString& s) = 0;
 
     // The grid's selected range of body cells; the anchor is the active cell.

@@ -8,11 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "Form1View.h"
-#include "JwwGaibu.h"
-#include "MyFunc.h"
-#include "Preview.h"
-#include "SelectionCounts.h"
+#include "helpers/MyFunc.h"
+#include "tool/Form1View.h"
+#include "tool/preview/Preview.h"
+#include "tool/rules/Recolour.h"
+#include "tool/rules/SelectionCounts.h"
+#include "transfer/JwwGaibu.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
 // (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
@@ -21,24 +22,44 @@ struct TLayerTable {
     int lay[16][16]{};
 };
 
-// Colour-value rule: v stays when 0 <= v <= 9 or 101 <= v <= 356, everything else becomes 0.
-int ColourRule(int v);
-
 // A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
 UnicodeString OneLineComment(const UnicodeString& s);
-
-// How the transfer file fared at start-up.
-enum class TTempState {
-    Missing,      // no JWC_TEMP.TXT: the store is empty, OK saves the tables and writes no file
-    Read,         // read in full
-    Unreadable,   // exists but could not be read: OK leaves it untouched
-};
 
 // What a transfer file that was read holds: the host's files begin with "hq".
 enum class TTempContent {
     Host,         // begins with "hq"
     Empty,        // nothing but a byte-order mark, blanks and line ends
     Foreign,      // something else: only what the reader recognised comes back on OK
+};
+
+// The outcome of one run: how the files fared and what the conversion changed. TempState is
+// Missing (no JWC_TEMP.TXT: the store is empty, OK saves the tables and writes no file), Read,
+// or Unreadable (it exists but could not be read: OK leaves it untouched).
+struct TRunOutcome {
+    TTempState TempState = TTempState::Missing;
+    TTempContent TempContent = TTempContent::Host;   // when TempState is Read
+    bool DatUnreadable = false;             // the settings file exists but could not be read
+    bool DatReadOnly = false;               // the settings file is read-only: OK leaves it as it is
+    bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
+    bool DatWritten = false;                // the close sequence wrote the settings file
+    // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
+    // was written or not tried (an unreadable file is left alone, not written over).
+    UnicodeString TempWriteError, DatWriteError;
+    TKindCounts Recoloured;                 // entities whose colour changed, by kind
+};
+
+// The shown table as values: the grid, the comment box and the check boxes display it and report
+// edits to the form, which changes it in one place (ShowChange, CommentEdited, SetOption).
+struct TShownTable {
+    TGridCell cells[16][16];                // row = layer group, column = layer
+    UnicodeString comment;                  // as typed; stored as one line
+    TRecolourOptions options;               // check boxes 1-5
+
+    // The values as OK stores them: an empty cell is 0.
+    void Values(TTableValues& lay) const {
+        for (int g = 0; g < 16; ++g)
+            for (int l = 0; l < 16; ++l) lay[g][l] = cells[g][l].value;
+    }
 };
 
 class TForm1 {
@@ -74,18 +95,9 @@ public:
     UnicodeString JwfFileName;              // the dialog's current file name
     UnicodeString JwfInitialDir;            // the dialog's initial folder (line 3 of the settings)
 
-    // --- outcome of the run, for the console front end and tests ---
-    TTempState TempState = TTempState::Missing;
-    TTempContent TempContent = TTempContent::Host;   // when TempState is Read
-    bool DatUnreadable = false;             // the settings file exists but could not be read
-    bool DatReadOnly = false;               // the settings file is read-only: OK leaves it as it is
     bool WriteDatFileOnOK = true;           // the console front end clears it
-    bool TempWritten = false;               // the close sequence wrote JWC_TEMP.TXT
-    bool DatWritten = false;                // the close sequence wrote the settings file
-    // The system's reason when writing JWC_TEMP.TXT or the settings file failed; empty when it
-    // was written or not tried (an unreadable file is left alone, not written over).
-    UnicodeString TempWriteError, DatWriteError;
-    int Recoloured[16]{};                   // entities whose colour changed, by kind 1-15
+    // How the run went, for the console front end, the window's problem line and tests.
+    TRunOutcome Outcome;
 
     // What the selection holds, counted at start-up when CountSelection is set (the window;
     // the console front end only for its report).
@@ -116,7 +128,8 @@ public:
     void Button3Click();                    // Clear (after confirmation)
     void Button4Click();                    // import a .jwf file
     void CellFocused(int col, int row);     // the focused or hovered grid cell changed
-    void OptionClicked();                   // a check box was toggled
+    void OptionClicked(int n, bool on);     // check box n (1-5) was toggled, now showing on
+    void CommentEdited(const UnicodeString& text);   // the comment box's text changed
     // A tab's tooltip: "表③：<comment>", or that the table has none.
     UnicodeString TabTip(int index);
 
@@ -159,22 +172,26 @@ public:
     std::vector<UnicodeString> StartupProblems() const;
     // True when OK rewrites the settings file: it could be read (or is not there yet), it is
     // not read-only, and the front end keeps it.
-    bool SavesTablesOnOK() const { return WriteDatFileOnOK && !DatUnreadable && !DatReadOnly; }
+    bool SavesTablesOnOK() const {
+        return WriteDatFileOnOK && !Outcome.DatUnreadable && !Outcome.DatReadOnly;
+    }
     // False only when the settings file exists but could not be read (the defaults stay).
     bool OpenDatFile();
     // True when the settings file was replaced; on failure the previous file stays.
     bool SaveDatFile();
     // Converts the colours with table LayN and writes JWC_TEMP.TXT; true when it was written.
     bool RunGaibuProc();
-    void ApplyLayCol(TJwwEntAttr& att);
     void ShowTab(int n);
     void StoreTab(int n);
     void LoadJwfLayCol();                   // fills the grid from MemoT
     UnicodeString TempFile() const;         // ExeDir + "JWC_TEMP.TXT"
 
-    // The shown grid's values as OK would store them, and the options as the check boxes say.
-    void ShownValues(TTableValues& lay);
-    TRecolourOptions ShownOptions();
+    // The shown table, its values as OK would store them, and the options.
+    const TShownTable& Shown() const { return shown_; }
+    void ShownValues(TTableValues& lay) const { shown_.Values(lay); }
+    TRecolourOptions ShownOptions() const { return shown_.options; }
+    // Sets option n (1-5) and shows it, as the settings file or an argument says.
+    void SetOption(int n, bool on);
     // "選択 1,234 要素・表② で変わる 987": what OK would recolour with the shown table.
     UnicodeString LiveCountText();
     // The focused cell's line: names, what the selection holds there, its colours, the table's.
@@ -190,7 +207,8 @@ private:
     TUndoHistory history_[21];              // per table 1-20, until the window closes
     // The tables and options as start-up left them, to tell whether closing loses anything.
     std::vector<TLayerTable> startTables_;
-    bool startOptions_[6]{};
+    TRecolourOptions startOptions_;
+    TShownTable shown_;
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
     TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
@@ -198,16 +216,15 @@ private:
 
     void ShowLiveCount();                   // the status line, unless a note stands there
 
-    void ApplyTextRule(TJwwEntText& t);
     int ShownTable();                       // the table of the selected tab, 1-20
     // The one place that writes the shown grid and comment: one side of a step.
     void ShowChange(const TGridChange& change, bool after);
     // A step of editing: shown and recorded, unless it changes nothing.
     void Commit(TGridChange change);
     void RetakeStep(const TGridChange* step, bool after);   // Undo (before side), Redo (after)
-    // The step that gives every cell of range the text cellText(col, row) returns.
+    // The step that gives every cell of range the cell cellOf(col, row) returns.
     TGridChange ChangeRange(const TGridSelection& range,
-                            const std::function<UnicodeString(int col, int row)>& cellText);
+                            const std::function<TGridCell(int col, int row)>& cellOf);
     void EditStatus(const UnicodeString& note);   // a note of an edit; empty: back to the count
     // The step, and a note when the colour rule turned ruleChanged of its typed or pasted
     // cells into 0 (added after note, when there is one).

@@ -1,10 +1,12 @@
 // Appenders: attribute setters and the A_ operations that add entities to the store by program,
 // with their own tests against degenerate geometry and their own replacement values.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <cmath>
 #include <limits>
 #include <new>
+
+#include "transfer/EntKinds.h"
 
 namespace {
 
@@ -259,28 +261,16 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2,
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
     if (Coincide(ax1, ay1, ax2, ay2)) return;
-    Store(*this, KindSolid2, EntSld2N, EntSld2, [&](TJwwEntSld2& e) {
-        e.Color = w_SlCol;
-        e.x1 = ax1;
-        e.y1 = ay1;
-        e.x2 = ax2;
-        e.y2 = ay2;
-    });
+    Store(*this, KindSolid2, EntSld2N, EntSld2,
+          [&](TJwwEntSld2& e) { SetSolid(e, w_SlCol, ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
     if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) ||
         Coincide(ax3, ay3, ax1, ay1))
         return;
-    Store(*this, KindSolid3, EntSld3N, EntSld3, [&](TJwwEntSld3& e) {
-        e.Color = w_SlCol;
-        e.x1 = ax1;
-        e.y1 = ay1;
-        e.x2 = ax2;
-        e.y2 = ay2;
-        e.x3 = ax3;
-        e.y3 = ay3;
-    });
+    Store(*this, KindSolid3, EntSld3N, EntSld3,
+          [&](TJwwEntSld3& e) { SetSolid(e, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // A four-point solid with coinciding corners becomes a three-point solid (with that
@@ -293,17 +283,8 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2,
     if (Coincide(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
     if (Coincide(ax4, ay4, ax2, ay2)) return;
     if (Coincide(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    Store(*this, KindSolid4, EntSld4N, EntSld4, [&](TJwwEntSld4& e) {
-        e.Color = w_SlCol;
-        e.x1 = ax1;
-        e.y1 = ay1;
-        e.x2 = ax2;
-        e.y2 = ay2;
-        e.x3 = ax3;
-        e.y3 = ay3;
-        e.x4 = ax4;
-        e.y4 = ay4;
-    });
+    Store(*this, KindSolid4, EntSld4N, EntSld4,
+          [&](TJwwEntSld4& e) { SetSolid(e, w_SlCol, ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Colour and line-type numbering: index -> host number, and the display colour of a number.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
+#include "transfer/OutBuffer.h"
 
 // ---------------------------------------------------------------------------------------------
 // Records. Zero-filled by default: the host's defaults (colour 1, line type 1, ...) come from the
@@ -176,74 +177,23 @@ private:
     std::vector<std::unique_ptr<T[]>> blocks_;
 };
 
-// The writer's output lines, every line followed by CR LF, already in the encoding chosen for
-// the file; the bytes are written as they stand. The buffer keeps them in blocks of its own that
-// never move once taken, each up to half a megabyte, so that a large output is never copied
-// while it grows; a line lies whole in one block.
-//
-// Streaming (StreamTo): the lines settled so far (Settle) leave for a sink a block at a time, and
-// their block is used again, so that a large output needs a few blocks instead of all of them.
-// Lines that have left can no longer be read back or cut; Count() still counts them.
-class TOutBuffer {
-public:
-    static constexpr int Block = 1000;
-    using TSink = std::function<void(std::string_view bytes)>;
-
-    TOutBuffer() = default;
-    TOutBuffer(TOutBuffer&&) noexcept = default;
-    TOutBuffer& operator=(TOutBuffer&&) noexcept = default;
-
-    // The encoding of lines appended from now on while the buffer is empty (Ansi or Utf8).
-    void SetEncoding(bool utf8) { if (count_ == 0) utf8_ = utf8; }
-    bool Utf8() const { return utf8_; }
-
-    void Add(std::u16string_view line);           // one whole line
-    std::string& Begin();                         // start a line: append its bytes ...
-    void End();                                   // ... then close it
-    void AppendText(std::u16string_view s);       // encode text into the open line
-    void AppendLine(std::string_view bytes);      // a whole line's bytes, already encoded
-
-    const int& Count() const { return count_; }
-    int Length() const { return (count_ + Block - 1) / Block * Block; }
-    UnicodeString operator[](int i) const;        // the line, decoded, without CR LF; empty once sent
-    std::string_view LineBytes(int i) const;      // the same, as it stands in the buffer
-    void Truncate(int count);                     // drop the lines from index count on (not sent ones)
-    void Clear();                                 // every line, and streaming ends
-    // The bytes still held, in order, as the pieces the blocks hold.
-    std::vector<std::string_view> Pieces() const;
-    std::string Bytes() const;                    // the same, joined
-
-    void StreamTo(TSink sink);                    // from now on settled blocks go to sink
-    bool Streaming() const { return static_cast<bool>(sink_); }
-    // The lines so far are final: every full block goes to the sink. Cheap enough per entity.
-    void Settle() { if (sink_ && chunks_.size() > 1) SendFullBlocks(); }
-
-private:
-    struct TChunk {
-        std::unique_ptr<char[]> data;
-        size_t size = 0, used = 0;
-        size_t start = 0;                // the lines' bytes before this block
-    };
-    size_t Size() const { return chunks_.empty() ? sentBytes_ : chunks_.back().start + chunks_.back().used; }
-    const TChunk& ChunkOf(size_t at) const;   // the block that holds the byte at at
-    void SendFullBlocks();
-    void Put(std::string_view bytes);    // appends a line's bytes and its CR LF
-
-    std::vector<TChunk> chunks_;
-    std::string line_;                   // the line being built, until End
-    std::vector<std::uint32_t> ends_;    // end of each held line's bytes, before its CR LF
-    int count_ = 0;
-    bool utf8_ = false;
-    TSink sink_;
-    int sentLines_ = 0;                  // lines that went to the sink
-    size_t sentBytes_ = 0;
-    TChunk spare_;                       // a sent block, to be filled again
-};
-
 // The screen colour (r + g * 256 + b * 65536) of colour number col: the host's standard colours
 // 1-9 and the SXF colours 101-116; 0 for every other number, which has none (HasColourDisp).
 int ColourDisp(int col);
 bool HasColourDisp(int col);
+
+// How reading the transfer file went.
+enum class TTempState {
+    Missing,      // there is no such file
+    Read,         // read in full
+    Unreadable,   // it exists but could not be read (locked, unreadable, out of memory)
+};
+
+// How writing it went: error is the system's code (Platform::ErrorText) when not written.
+struct TTempWrite {
+    bool written = false;
+    int error = 0;
+};
 
 struct TTextFile;                    // helpers/TextFile.h
 class TAtomicFile;
@@ -270,8 +220,9 @@ public:
     void SetTextType(TJwwEntText& t, int no) const;
 
     // --- reader ---
-    // Reads the transfer file at fn. True only when the file existed and was read in full.
-    bool OpenTempFile(const UnicodeString& fn);
+    // Reads the transfer file at fn: Read only when the file existed and was read in full.
+    TTempState ReadTempFile(const UnicodeString& fn);
+    bool OpenTempFile(const UnicodeString& fn) { return ReadTempFile(fn) == TTempState::Read; }
     // Reads transfer-file bytes already in memory (tests, fuzzing); same rules as a file.
     void ReadTempBytes(std::string bytes);
 
@@ -288,6 +239,10 @@ public:
     // Writes the output to fn, replacing it all or nothing: "hq" for an empty output. A streamed
     // output is finished and the buffer emptied; fn must be the name it was begun with.
     bool SaveTempFile(const UnicodeString& fn);
+    // The whole output of a conversion in one call: "hd", then every stored entity but block
+    // references with the curve-keeping re-emission, saved to fn as SaveTempFile does. emitted
+    // runs between the re-emission and the save. Out of memory leaves fn as it was.
+    TTempWrite WriteTempFile(const UnicodeString& fn, const std::function<void()>& emitted = {});
     void S_Comment(const UnicodeString& s);
     void S_Area();
     void S_LGrp(int lgrp);

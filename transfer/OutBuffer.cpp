@@ -1,6 +1,6 @@
 // The writer's output buffer: every line's bytes followed by CR LF, in the file's encoding,
 // so that saving writes the buffer as it stands.
-#include "JwwGaibu.h"
+#include "transfer/OutBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "TextFile.h"
+#include "helpers/TextFile.h"
 
 namespace {
 

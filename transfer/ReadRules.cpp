@@ -1,13 +1,15 @@
 // The keyword rules of the transfer-file reader: what each line does to the store, row by row,
 // from the tokens of the line (ReadTokens.h). Lines are split in Reader.cpp; the rules see
 // every line once, in file order.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "ReadTokens.h"
+#include "transfer/EntKinds.h"
+#include "transfer/ReadTokens.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -54,7 +56,10 @@ CharT CharBehind(std::basic_string_view<CharT> t0) {
 
 template <typename V> int Int(V v) { return StrToIntDef0(v); }
 
-// Two points are one when both coordinates differ by at most 1e-12.
+// Two points are one when both coordinates differ by at most 1e-12: the reader's test of a solid's
+// corners as read, which decides the kind it is stored as. The writer's Coincide (Writer.cpp) is
+// alike on purpose but not the same: it compares the values as they will be written, with the
+// writer's tolerance, so that nothing degenerate reaches the file.
 struct TPt {
     double x, y;
 };
@@ -72,14 +77,12 @@ T& NewEnt(TJGdata& d, TEntKind yn, int& count, TGrowList<T>& list) {
     return e;
 }
 
-// Text keywords in the order of their number (the record's no).
-constexpr std::string_view TextKeys[10] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
 
 template <typename CharT>
 int TextKeyNo(std::basic_string_view<CharT> t0) {
     if (t0.size() != 2 || t0[0] != CharT('c')) return -1;
     for (int k = 0; k < 10; ++k)
-        if (Is(t0, TextKeys[k])) return k;
+        if (Is(t0, TextKeywords[k])) return k;
     return -1;
 }
 
@@ -291,34 +294,14 @@ void ReadSolid(TJGdata& d, const TTok& t) {
     const TPt p1{t.Num(1), t.Num(2)}, p2{t.Num(3), t.Num(4)};
     const TPt p3{t.Num(5), t.Num(6)}, p4{t.Num(7), t.Num(8)};
     auto solid2 = [&d](TPt a, TPt b) {
-        TJwwEntSld2& e = NewEnt(d, KindSolid2, d.EntSld2N, d.EntSld2);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
+        SetSolid(NewEnt(d, KindSolid2, d.EntSld2N, d.EntSld2), d.w_SlCol, a.x, a.y, b.x, b.y);
     };
     auto solid3 = [&d](TPt a, TPt b, TPt c) {
-        TJwwEntSld3& e = NewEnt(d, KindSolid3, d.EntSld3N, d.EntSld3);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
-        e.x3 = c.x;
-        e.y3 = c.y;
+        SetSolid(NewEnt(d, KindSolid3, d.EntSld3N, d.EntSld3), d.w_SlCol, a.x, a.y, b.x, b.y, c.x, c.y);
     };
     auto solid4 = [&d](TPt a, TPt b, TPt c, TPt e4) {
-        TJwwEntSld4& e = NewEnt(d, KindSolid4, d.EntSld4N, d.EntSld4);
-        e.Color = d.w_SlCol;
-        e.x1 = a.x;
-        e.y1 = a.y;
-        e.x2 = b.x;
-        e.y2 = b.y;
-        e.x3 = c.x;
-        e.y3 = c.y;
-        e.x4 = e4.x;
-        e.y4 = e4.y;
+        SetSolid(NewEnt(d, KindSolid4, d.EntSld4N, d.EntSld4), d.w_SlCol, a.x, a.y, b.x, b.y, c.x, c.y,
+                 e4.x, e4.y);
     };
     if (n == 5) {
         solid2(p1, p2);

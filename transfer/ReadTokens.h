@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "MyFunc.h"
+#include "helpers/MyFunc.h"
 
 // What the tokeniser does with a code unit in separating mode.
 enum TCharClass : unsigned char { Ordinary, Separator, Quote, Equals };

@@ -4,7 +4,7 @@
 // Pure-ASCII lines of 8-bit files are split straight from the file's bytes (char), every other
 // line after decoding (char16_t). Tokens are views into the line; only the texts an entity
 // keeps are copied.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <bit>
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "ReadTokens.h"
-#include "TextFile.h"
+#include "helpers/TextFile.h"
+#include "transfer/ReadTokens.h"
 
 namespace {
 
@@ -213,18 +213,18 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
 
 // ---------------------------------------------------------------------------------------------
 
-bool TJGdata::OpenTempFile(const UnicodeString& fn) {
+TTempState TJGdata::ReadTempFile(const UnicodeString& fn) {
     MojiCode = false;
-    if (!FileExistsS(fn)) return false;
+    if (!FileExistsS(fn)) return TTempState::Missing;
     try {
         TTextFile f;
-        if (!LoadTextFile(fn, f)) return false;
+        if (!LoadTextFile(fn, f)) return TTempState::Unreadable;
         MojiCode = f.utf8Bom;
         ReadTempLines(f);
-        return true;
+        return TTempState::Read;
     } catch (const std::bad_alloc&) {
         // Out of memory on a huge file: the file was not read in full, so say so.
-        return false;
+        return TTempState::Unreadable;
     }
 }
 

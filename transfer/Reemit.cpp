@@ -1,6 +1,6 @@
 // Re-emission: every stored entity but block references written back through the command
 // writer, each after the attribute lines in which it differs from the entity before it.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,8 @@
 // The drawing store's life cycle: defaults, release, and the steps every entity filler shares.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
-#include "TextFile.h"
+#include "helpers/TextFile.h"
+#include "transfer/EntKinds.h"
 
 TJGdata::TJGdata() {
     // RGB is zero from its member initialiser; DataInit leaves that table alone.
@@ -59,22 +60,12 @@ void TJGdata::DataInit() {
     LayStatRead.reset();
 
     // Entities: all lists empty, all counts 0.
-    EntN = 0;            EntNo.Clear();
-    EntLineN = 0;        EntLine.Clear();
-    EntCircN = 0;        EntCirc.Clear();
-    EntArcN = 0;         EntArc.Clear();
-    EntTextN = 0;        EntText.Clear();
-    EntPntN = 0;         EntPnt.Clear();
-    EntMarkN = 0;        EntMark.Clear();
-    EntDimN = 0;         EntDim.Clear();
-    EntBlkN = 0;         EntBlk.Clear();
-    EntSld2N = 0;        EntSld2.Clear();
-    EntSld3N = 0;        EntSld3.Clear();
-    EntSld4N = 0;        EntSld4.Clear();
-    EntSldCN = 0;        EntSldC.Clear();
-    EntSldEN = 0;        EntSldE.Clear();
-    EntSldON = 0;        EntSldO.Clear();
-    EntSldGN = 0;        EntSldG.Clear();
+    EntN = 0;
+    EntNo.Clear();
+    ForEachList(*this, [](TEntKind, auto& list, int& count) {
+        count = 0;
+        list.Clear();
+    });
 
     // The line part of a dimension before any has been read: colour 1, line type 1, (0,0)-(1,0).
     EntSunLine = TJwwEntLine{};
@@ -125,21 +116,7 @@ void TJGdata::DataFree() {
 
 void TJGdata::FreeEntities() {
     EntNo.Clear();
-    EntLine.Clear();
-    EntCirc.Clear();
-    EntArc.Clear();
-    EntText.Clear();
-    EntPnt.Clear();
-    EntMark.Clear();
-    EntDim.Clear();
-    EntBlk.Clear();
-    EntSld2.Clear();
-    EntSld3.Clear();
-    EntSld4.Clear();
-    EntSldC.Clear();
-    EntSldE.Clear();
-    EntSldO.Clear();
-    EntSldG.Clear();
+    ForEachList(*this, [](TEntKind, auto& list, int) { list.Clear(); });
 }
 
 void TJGdata::SetEntNo(int a_yn, int a_no) {

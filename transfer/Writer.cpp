@@ -1,16 +1,19 @@
 // The command writer: every S_ operation appends one host command line (a few for polylines
 // and dimensions) to the output buffer. Attribute lines the host already has in force are left
 // out; degenerate entities are not written at all.
-#include "JwwGaibu.h"
+#include "transfer/JwwGaibu.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <new>
 #include <string_view>
 #include <vector>
 
-#include "TextFile.h"
+#include "helpers/Platform.h"
+#include "helpers/TextFile.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -46,7 +49,9 @@ double WrittenGap(double a, double b) {
     return Dbl(Written(b) - Written(a));
 }
 
-// Two points coincide when both coordinates differ by less than the tolerance.
+// Two points coincide when both coordinates differ by less than the tolerance, compared as they
+// will be written. The reader's Same (ReadRules.cpp) is alike on purpose but compares a solid's
+// corners as read, with its own tolerance; neither may stand in for the other.
 bool Coincide(double x1, double y1, double x2, double y2) {
     return std::fabs(WrittenGap(x1, x2)) < kEps && std::fabs(WrittenGap(y1, y2)) < kEps;
 }
@@ -77,7 +82,7 @@ void AppendHex(std::string& out, int v) {
     int n = 0;
     unsigned u = static_cast<unsigned>(v);
     do {
-        buf[n++] = "0123456789ABCDEF"[u & 15u];
+        buf[n++] = HexDigits[u & 15u];
         u >>= 4;
     } while (u != 0);
     while (n > 0) out += buf[--n];
@@ -118,10 +123,7 @@ void KeyReals(TJGdata& jg, const char* key, std::initializer_list<double> values
 }
 
 // Text keyword by the text's "no"; anything outside 1-9 is "ch".
-const char* TextKeyword(int no) {
-    static const char* const kKeyword[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
-    return no >= 1 && no <= 9 ? kKeyword[no] : kKeyword[0];
-}
+std::string_view TextKeyword(int no) { return TextKeywords[no >= 1 && no <= 9 ? no : 0]; }
 
 }  // namespace
 
@@ -208,6 +210,30 @@ bool TJGdata::SaveTempFile(const UnicodeString& fn) {
         out.Write(bytes);
     }
     return out.Commit(false);
+}
+
+TTempWrite TJGdata::WriteTempFile(const UnicodeString& fn, const std::function<void()>& emitted) {
+    try {
+        // The output goes into a temporary file as it is produced, instead of growing in memory
+        // to the file's size; the save finishes it and renames it over fn.
+        if (!BeginTempFile(fn)) {
+            // No temporary file beside fn (after waiting, should another program hold one): a
+            // second try at the save would only make the user wait again.
+            return {false, Platform::LastFileError()};
+        }
+        SendMem(u"hd");
+        // The curve-keeping re-emission: the lines of a curve go back inside "pl" ... "#", so
+        // the host keeps them as one curve.
+        S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+        if (emitted) emitted();
+        if (SaveTempFile(fn)) return {true, 0};
+        return {false, Platform::LastFileError()};
+    } catch (const std::bad_alloc&) {
+        // Out of memory while the output was built: the file is replaced only as a whole, so
+        // the host's file is still as it was and the host changes nothing.
+        StopJwwGaibu();   // the temporary file goes, the host's file stays
+        return {false, Platform::FailureCode(Platform::TFileFailure::OutOfMemory)};
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

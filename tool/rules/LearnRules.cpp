@@ -1,9 +1,9 @@
 // Learning rules and cells from the colours a drawing has, and the entities each rule decides.
-#include "LearnRules.h"
+#include "tool/rules/LearnRules.h"
 
 #include <algorithm>
 
-#include "SelectionCounts.h"
+#include "tool/rules/SelectionCounts.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ bool TakesPart(const TColourClass& c, const TRecolourOptions& o) {
     case TCountKind::Text: return Converts(TRecolourKind::Text, c.col, o);
     case TCountKind::Dim: return Converts(TRecolourKind::DimLine, c.col, o);
     case TCountKind::Solid: return Converts(TRecolourKind::Solid, c.col, o);
+    case TCountKind::None: return false;
     }
     return false;
 }

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "NameRules.h"
-#include "Recolour.h"
+#include "tool/rules/NameRules.h"
+#include "tool/rules/Recolour.h"
 
 class TSelectionCounts;
 

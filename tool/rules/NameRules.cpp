@@ -1,6 +1,6 @@
 // Folding and matching layer names against rule patterns, and the effective table of a table's
 // cells and rules.
-#include "NameRules.h"
+#include "tool/rules/NameRules.h"
 
 #include <algorithm>
 

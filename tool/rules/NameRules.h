@@ -8,10 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MyFunc.h"
-
-// Colour-value rule of the cells (tool/Settings.cpp): 0-9 and 101-356 stay, anything else is 0.
-int ColourRule(int v);
+#include "helpers/MyFunc.h"
+#include "tool/rules/Recolour.h"   // ColourRule
 
 // One rule: entities on a layer whose group's name matches group and whose own name matches
 // layer take colour (never 0: a rule that kept colours would only hide the rules after it).

@@ -1,11 +1,11 @@
 // Writing and reading a conversion table as a tab-separated text file, and the texts shown for it.
-#include "TableFile.h"
+#include "tool/rules/TableFile.h"
 
 #include <string_view>
 
-#include "Platform.h"
-#include "TextFile.h"
-#include "Utf8.h"
+#include "helpers/Platform.h"
+#include "helpers/TextFile.h"
+#include "helpers/Utf8.h"
 
 namespace {
 

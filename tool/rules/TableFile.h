@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "MyFunc.h"
-#include "NameRules.h"
+#include "helpers/MyFunc.h"
+#include "tool/rules/NameRules.h"
 
 // What a table file holds: a table's comment, cells and rules.
 struct TTableData {

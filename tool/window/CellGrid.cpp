@@ -1,7 +1,7 @@
 // The grid control: cells painted into a back buffer, keyboard and mouse navigation and range
 // selection, the keys of the grid's commands, and an in-place edit box that opens on typing, F2
 // or a double click and closes on Enter or Escape.
-#include "CellGrid.h"
+#include "tool/window/CellGrid.h"
 
 #include <commctrl.h>
 #include <imm.h>
@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "Controls.h"
-#include "Dpi.h"
-#include "JwwGaibu.h"
-#include "Unit1.h"
+#include "tool/Unit1.h"
+#include "tool/window/Controls.h"
+#include "tool/window/Dpi.h"
+#include "transfer/JwwGaibu.h"
 
 namespace win {
 
@@ -49,7 +49,6 @@ TColours GridColours(bool high) {
             RGB(96, 96, 96), sys(COLOR_BTNFACE)};
 }
 constexpr UINT_PTR kEditSubclass = 1;
-const char16_t* const kHex = u"0123456789ABCDEF";
 
 // 26 -> "26", 1234 -> "1.2k", 25000 -> "25k", 3400000 -> "3.4M": fits a cell's corner (at most
 // four characters; the widest are measured in Measure).
@@ -405,7 +404,7 @@ UnicodeString CellGrid::Caption(int col, int row) const {
     if (col < 0 || col >= Cols || row < 0 || row >= Rows) return {};
     if (col == 0 || row == 0) {
         if (col == 0 && row == 0) return {};
-        UnicodeString s(1, kHex[(col == 0 ? row : col) - 1]);
+        UnicodeString s(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
         const UnicodeString name = HeaderName(col, row);
         return name.empty() ? s : s + u" " + name;
     }
@@ -442,7 +441,7 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     SetTextColor(dc, ofRange ? c.rangeHeaderText : c.headerText);
     SetBkMode(dc, TRANSPARENT);
     if (col == 0 && row == 0) return;
-    const UnicodeString digit(1, kHex[(col == 0 ? row : col) - 1]);
+    const UnicodeString digit(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
     const UnicodeString name = HeaderName(col, row);
     const UINT flags = (col == 0 ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const Layout::THeaderBoxes b = Layout::HeaderBoxes(L(r), col == 0, m_, text_);
@@ -521,7 +520,7 @@ UnicodeString CellGrid::PartText(int col, int row, int part) const {
     if (col == 0 || row == 0) {
         const Layout::THeaderBoxes b = Layout::HeaderBoxes(box, col == 0, m_, text_);
         if (part == 1) box = b.name, text = HeaderName(col, row);
-        if (part == 2) box = b.digit, text = UnicodeString(1, kHex[(col == 0 ? row : col) - 1]);
+        if (part == 2) box = b.digit, text = UnicodeString(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
     } else {
         const Layout::TBodyBoxes b = Layout::BodyBoxes(box, m_, text_);
         const int count = info_.count[(row - 1) * 16 + col - 1];
@@ -571,22 +570,9 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        RECT c;
-        GetClientRect(hwnd_, &c);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, c.right, c.bottom);
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        Paint(mem, c);
-        BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+        win::PaintBuffered(hwnd_, [this](HDC dc, const RECT& c) { Paint(dc, c); });
         return 0;
-    }
     case WM_SIZE:                            // which cells are whole changes: paint them all
         UpdateScrollBars();
         ScrollTo(leftCol_, topRow_);

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "Controls.h"
-#include "Form1View.h"
-#include "WindowLayout.h"
+#include "tool/Form1View.h"
+#include "tool/layout/WindowLayout.h"
+#include "tool/window/Controls.h"
 
 namespace win {
 

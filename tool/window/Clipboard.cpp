@@ -1,6 +1,6 @@
 // The clipboard is shared by every program: another one may have it open for a moment, so
 // opening it is tried a few times before giving up.
-#include "Clipboard.h"
+#include "tool/window/Clipboard.h"
 
 #include <cstring>
 

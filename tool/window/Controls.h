@@ -173,4 +173,23 @@ struct TabControl {
     }
 };
 
+// WM_PAINT without flicker: paint(dc, client) draws into a bitmap of the client area, which then
+// goes to the screen in one piece. (The preview paints from a canvas it keeps: PreviewPainter.)
+template <typename TPaint>
+void PaintBuffered(HWND hwnd, TPaint&& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT c;
+    GetClientRect(hwnd, &c);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, c.right, c.bottom);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    paint(mem, c);
+    BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    EndPaint(hwnd, &ps);
+}
+
 }  // namespace win

@@ -1,9 +1,9 @@
 // The per-monitor DPI calls exist from Windows 10 1607 on (and in newer Wine): they are looked up
 // in user32 at run time, so that the program still starts where they are missing and falls back
 // to the screen's DPI there.
-#include "Dpi.h"
+#include "tool/window/Dpi.h"
 
-#include "WindowLayout.h"
+#include "tool/layout/WindowLayout.h"
 
 namespace win {
 

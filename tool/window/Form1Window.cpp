@@ -2,7 +2,7 @@
 // and DPI, its size kept and restored, colours (high contrast too) and fonts, help, tooltips and
 // the palette, the view operations, the grid's commands with the clipboard and its context
 // menu, and the forwarding of clicks, tab changes and closing to TForm1.
-#include "Form1Window.h"
+#include "tool/window/Form1Window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Clipboard.h"
-#include "Dpi.h"
-#include "HelpText.h"
+#include "tool/layout/HelpText.h"
+#include "tool/window/Clipboard.h"
+#include "tool/window/Dpi.h"
 
 using win::Box;
 using win::W;
@@ -49,11 +49,6 @@ enum : int {
 constexpr UINT MsgPreviewClosed = WM_APP + 20;
 // The system menu's items of the window (ids below 0xF000, in steps of 16).
 constexpr UINT SysFittingSize = 0x0100, SysHelp = 0x0110;
-
-const char16_t* const kTabCaptions[20] = {
-    u"①", u"②", u"③", u"④", u"⑤", u"⑥", u"⑦", u"⑧", u"⑨", u"⑩",
-    u"⑪", u"⑫", u"⑬", u"⑭", u"⑮", u"⑯", u"⑰", u"⑱", u"⑲", u"⑳",
-};
 
 const char16_t kMemoText[] =
     u"◆0値は変換しません\r\n"
@@ -199,7 +194,7 @@ void Form1Window::CreateControls() {
     button4_.Create(hwnd_, IdButton4, u"JWF読込み", none, false);
 
     // Twenty tabs in one row that scrolls (no TCS_MULTILINE).
-    for (const char16_t* caption : kTabCaptions) tab_.Add(caption);
+    for (const char16_t* caption : Form1Text::TabMark) tab_.Add(caption);
     CreateTips();
 
     // The system menu: the fitting size, and the help.
@@ -547,10 +542,6 @@ int Form1Window::Top() { return normal_.top; }
 
 void Form1Window::MoveTo(int left, int top) { PlaceAt(left, top); }
 
-bool Form1Window::Option(int n) {
-    return n >= 1 && n <= 5 && checks_[n - 1].Checked();
-}
-
 void Form1Window::SetOption(int n, bool on) {
     if (n >= 1 && n <= 5) checks_[n - 1].SetChecked(on);
 }
@@ -780,10 +771,14 @@ void Form1Window::OnCommand(int id, int code) {
         MakeDefault(GetFocus());
         return;
     }
+    if (id == IdEdit1 && code == EN_CHANGE) {   // typed, pasted, or set by the form
+        form_.CommentEdited(edit1_.Text());
+        return;
+    }
     if (code != BN_CLICKED) return;
     switch (id) {
     case IdCheck1: case IdCheck1 + 1: case IdCheck1 + 2: case IdCheck1 + 3: case IdCheck1 + 4:
-        form_.OptionClicked();
+        form_.OptionClicked(id - IdCheck1 + 1, checks_[id - IdCheck1].Checked());
         break;
     case IdButton1: grid_.EndEdit(true); form_.Button1Click(); break;
     case IdButton2: grid_.EndEdit(true); form_.Button2Click(); break;   // the question counts it

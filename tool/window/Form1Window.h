@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "CellGrid.h"
-#include "Controls.h"
-#include "HelpWindow.h"
-#include "PreviewWindow.h"
-#include "Unit1.h"
-#include "WindowLayout.h"
+#include "tool/Unit1.h"
+#include "tool/layout/WindowLayout.h"
+#include "tool/window/CellGrid.h"
+#include "tool/window/Controls.h"
+#include "tool/window/HelpWindow.h"
+#include "tool/window/PreviewWindow.h"
 
 class Form1Window final : public IForm1View {
 public:
@@ -40,13 +40,10 @@ public:
     void MoveTo(int left, int top) override;
     void SetStatus(const UnicodeString& text) override;
     void SetProblem(const UnicodeString& text) override;
-    bool Option(int n) override;
     void SetOption(int n, bool on) override;
     int  TabIndex() override { return tab_.Selected(); }
     void SelectTabQuietly(int index) override { tab_.SelectQuietly(index); }
-    UnicodeString Comment() override { return edit1_.Text(); }
     void SetComment(const UnicodeString& s) override { edit1_.SetText(s); }
-    UnicodeString Cell(int col, int row) override { return grid_.Cell(col, row); }
     void SetCell(int col, int row, const UnicodeString& s) override { grid_.SetCell(col, row, s); }
     TGridSelection Selection() override { return grid_.Selection(); }
     void SetSelection(const TGridSelection& s) override { grid_.SetSelection(s); }

@@ -1,13 +1,13 @@
 // The help window and the colour palette: two small owned windows of the main window.
-#include "HelpWindow.h"
+#include "tool/window/HelpWindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "Dpi.h"
-#include "HelpText.h"
-#include "JwwGaibu.h"
+#include "tool/layout/HelpText.h"
+#include "tool/window/Dpi.h"
+#include "transfer/JwwGaibu.h"
 
 using win::W;
 

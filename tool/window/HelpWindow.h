@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "Controls.h"
+#include "tool/window/Controls.h"
 
 class HelpWindow {
 public:

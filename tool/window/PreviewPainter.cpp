@@ -1,14 +1,14 @@
 // Painting the preview: solids, lines, arcs, dashes and primitives below a pixel written
 // straight into the bitmap's memory by the raster, which is many times quicker than GDI's pens
 // and brushes for a million short lines; texts in rotated fonts that are made once and kept.
-#include "PreviewPainter.h"
+#include "tool/window/PreviewPainter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <thread>
 
-#include "Controls.h"
+#include "tool/window/Controls.h"
 
 namespace win {
 

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "Preview.h"
-#include "Raster.h"
+#include "tool/preview/Preview.h"
+#include "tool/preview/Raster.h"
 
 namespace win {
 

@@ -1,9 +1,9 @@
 // The preview window: a strip with two check boxes above the picture; the wheel zooms at the
 // pointer, dragging pans, Home or a double click fits the drawing, Space shows the colours
 // before the conversion, Escape closes the preview alone.
-#include "PreviewWindow.h"
+#include "tool/window/PreviewWindow.h"
 
-#include "Dpi.h"
+#include "tool/window/Dpi.h"
 
 #include <windowsx.h>
 

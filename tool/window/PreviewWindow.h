@@ -6,11 +6,11 @@
 
 #include <functional>
 
-#include "Controls.h"
-#include "Dpi.h"
-#include "PreviewPainter.h"
-#include "Unit1.h"
-#include "WindowLayout.h"
+#include "tool/Unit1.h"
+#include "tool/layout/WindowLayout.h"
+#include "tool/window/Controls.h"
+#include "tool/window/Dpi.h"
+#include "tool/window/PreviewPainter.h"
 
 class PreviewWindow {
 public:

@@ -1,0 +1,466 @@
+// Read, write back, read again: generated transfer files of every kind must come back as the
+// same entities (kinds, order, geometry to the 15 digits written, texts byte for byte,
+// attributes and attribute bits), blocks and degenerate entities aside; with the
+// curve-keeping re-emission, curves stay curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "helpers/TextFile.h"
+#include "tests/TestUtil.h"
+#include "transfer/JwwGaibu.h"
+
+using testutil::U;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Generator of transfer files: lines as UTF-16 text, encoded at the end.
+
+class TGen {
+public:
+    TGen(unsigned seed, bool utf8) : rng_(seed), utf8_(utf8) {}
+
+    // The file's lines; header holds the text-type lines the host would know on reading back.
+    std::vector<UnicodeString> lines, header;
+
+    void Make() {
+        if (Chance(50)) TextTypes();
+        if (Chance(30)) Put(u"file=" + U("C:\\jww\\図面 1.jww"));
+        if (Chance(30)) Put(u"hk 0");
+        if (Chance(30)) Put(u"hzs 420 297");
+        if (Chance(20)) Put(u"bz");
+        if (Chance(50)) Put(u"hn " + Num() + u" " + Num() + u" " + Num() + u" " + Num());
+        if (Chance(30)) {
+            UnicodeString hs = u"hs";
+            for (int g = 0; g < 16; ++g) (hs += u' ') += NumText(Int(1, 100));
+            Put(hs);
+        }
+        if (Chance(20)) Put(u"hrgb 255 65280 16711680 0 128 32896 8388736 16777215");
+        const bool widths = Chance(60);
+        const int n = Int(5, 80);
+        for (int i = 0; i < n; ++i) {
+            Attributes(widths);
+            Entity();
+        }
+    }
+
+    std::string Bytes() const { return Encode(lines, true); }
+    std::string HeaderBytes() const { return Encode(header, false); }
+
+private:
+    mutable std::mt19937 rng_;
+    bool utf8_;
+
+    std::string Encode(const std::vector<UnicodeString>& ls, bool mark) const {
+        std::string out = mark && utf8_ ? "\xEF\xBB\xBF" : "";
+        for (const UnicodeString& l : ls) {
+            EncodeAppend(out, l, utf8_ ? TTextEnc::Utf8 : TTextEnc::Ansi);
+            out += Chance(10) ? "\n" : "\r\n";
+        }
+        return out;
+    }
+
+    bool Chance(int percent) const { return std::uniform_int_distribution<int>(0, 99)(rng_) < percent; }
+    int Int(int lo, int hi) const { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    template <typename T> const T& Pick(std::initializer_list<T> items) const {
+        return items.begin()[Int(0, static_cast<int>(items.size()) - 1)];
+    }
+    void Put(UnicodeString s) { lines.push_back(std::move(s)); }
+
+    // A number in one of the forms the host or a hand-edited file may use.
+    UnicodeString Num() const {
+        double v;
+        switch (Int(0, 5)) {
+        case 0: v = Int(-1000, 1000); break;
+        case 1: v = std::uniform_real_distribution<double>(-1e4, 1e4)(rng_); break;
+        case 2: v = Int(-100000, 100000) / 1000.0; break;
+        case 3: v = std::uniform_real_distribution<double>(-1, 1)(rng_) * 1e-6; break;
+        case 4: v = std::uniform_real_distribution<double>(1, 9)(rng_) * 1e16; break;
+        default: v = 1.0 / Int(1, 9); break;
+        }
+        return NumText(v);
+    }
+    UnicodeString NumText(double v) const {
+        std::string s;
+        AppendFloatS(s, v);
+        switch (Int(0, 7)) {   // odd spellings of the same value
+        case 0: if (v >= 0) s = "+" + s; break;
+        case 1: if (s.find_first_of(".E") == std::string::npos) s += ".0"; break;
+        case 2: if (s.find('E') == std::string::npos) s += "e0"; break;
+        case 3: if (s.rfind("0.", 0) == 0) s = s.substr(1); break;
+        case 4: if (s.find_first_of(".E") == std::string::npos) s += "."; break;
+        default: break;
+        }
+        return UnicodeString(s.begin(), s.end());
+    }
+    UnicodeString Pos() const { return NumText(Int(1, 500) / 4.0); }
+    UnicodeString IntText(int v) const {
+        UnicodeString s = IntToStrS(v);
+        if (Chance(10) && v >= 0) s = (Chance(50) ? u"+" : u"0") + s;
+        return s;
+    }
+    UnicodeString HexDigit(int v) const {
+        const char16_t* digits = Chance(20) ? u"0123456789abcdef" : u"0123456789ABCDEF";
+        return UnicodeString(1, digits[v]);
+    }
+
+    UnicodeString Text() const {
+        static const char* const pieces[] = {
+            "寸法", "図面", "平面図", " ", "　", "\"", "=", "a=b", "ソ", "表示", "能力", "ｱｲｳｴｵ", "ABC",
+            "1/2", "<>", "\"\"", "ｶﾞ", "「注記」", "、", "file=x", "＃", "φ100", "kg", "\\", "#"};
+        UnicodeString t;
+        if (Chance(10)) t += u" ";
+        const int n = Int(1, 5);
+        for (int i = 0; i < n; ++i) t += U(pieces[Int(0, std::size(pieces) - 1)]);
+        if (utf8_ && Chance(20)) t += U("～😀");   // outside code page 932
+        if (Chance(5)) t = Pick({u" ", u"　 "});     // blank: not written back
+        return t;
+    }
+
+    void TextTypes() {
+        for (const char16_t* key : {u"hcw", u"hch", u"hcd"}) {
+            UnicodeString l = key;
+            for (int k = 1; k <= 10; ++k) (l += u' ') += NumText(Int(1, 40) / 4.0);
+            header.push_back(l);
+        }
+        UnicodeString l = u"hcc";
+        for (int k = 1; k <= 10; ++k) (l += u' ') += IntText(Int(1, 9));
+        header.push_back(l);
+        for (const UnicodeString& h : header) Put(h);
+    }
+
+    void Attributes(bool widths) {
+        if (Chance(25)) Put(u"lg" + HexDigit(Int(0, 15)) + (Chance(30) ? u" " + IntText(Int(0, 3)) : u""));
+        if (Chance(35)) Put(u"ly" + HexDigit(Int(0, 15)) + (Chance(30) ? u" " + IntText(Int(0, 3)) : u""));
+        if (Chance(5)) Put(u"lgn" + U("グループ 1"));
+        if (Chance(5)) Put(u"lyn" + U("壁 芯"));
+        if (Chance(30)) {
+            const int c = Pick({1, 2, 5, 9, 10, 101, 356, 0});
+            Put(u"lc" + IntText(c) + (c == 10 && Chance(80) ? u" " + IntText(Int(0, 16777215)) : u""));
+        }
+        if (Chance(20)) Put(u"lt" + IntText(Pick({1, 2, 9, 11, 19, 31})));
+        if (widths && Chance(25)) Put(u"lw" + IntText(Int(0, 30000)));
+        if (Chance(20)) {
+            const int m = Int(0, 10);
+            Put(m == 0 ? u"cn0 " + Pos() + u" " + Pos() + u" " + NumText(Int(0, 8) / 8.0) + u" " + IntText(Int(1, 9))
+                       : u"cn" + IntText(m));
+        }
+        if (Chance(15)) Put(u"cc" + UnicodeString(1, u"012345678"[Int(0, 8)]));
+        if (Chance(10)) Put(u"cn\"$" + U(Pick({"ＭＳ 明朝", "ＭＳ ゴシック", "Arial", "Times New Roman"})));
+        if (Chance(15)) Put(u"pn" + IntText(Int(1, 9)));
+        if (Chance(5)) Put(u"hp" + IntText(Int(1, 99)) + Pick<UnicodeString>({u"", u"ln", u"ci"}) + u" " + Pos() + u" " + Pos());
+        if (Chance(5)) Put(u"hhp" + IntText(Int(1, 99)));
+        Bits();
+    }
+
+    void Bits() {
+        if (!Chance(20)) return;
+        const int bits = Int(1, 31);
+        for (int b = 0; b < 5; ++b)
+            if (bits & (1 << b)) Put(u"z" + IntToStrS(b + 1));
+    }
+
+    UnicodeString LineText(bool degenerateAllowed) {
+        const UnicodeString x = Pos(), y = Pos();
+        if (degenerateAllowed && Chance(5)) return x + u" " + y + u" " + x + u" " + y;
+        return x + u" " + y + u" " + Pos() + u" " + NumText(Int(501, 900) / 4.0);
+    }
+
+    void Entity() {
+        switch (Int(0, 15)) {
+        case 0: case 1: case 2: Put(LineText(true)); break;
+        case 3: {   // a curve, its lines possibly marked one by one
+            Put(u"pl");
+            const int k = Int(1, 6);
+            for (int i = 0; i < k; ++i) {
+                Bits();
+                Put(LineText(true));
+            }
+            if (Chance(70)) Put(u"#");
+            break;
+        }
+        case 4: Put(u"ci " + Pos() + u" " + Pos() + u" " + (Chance(5) ? u"0" : Pos())); break;
+        case 5:
+            Put(u"ci " + Pos() + u" " + Pos() + u" " + Pos() + u" " + Num() + u" " + Num() + u" " +
+                NumText(Int(1, 20) / 10.0) + u" " + Num());
+            break;
+        case 6: case 7: {
+            static const char16_t* const keys[] = {u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+            Put(UnicodeString(keys[Int(0, 9)]) + u" " + Num() + u" " + Num() + u" " + Pos() + u" " + Num() + u" \"" + Text());
+            break;
+        }
+        case 8: Put(u"pt " + Num() + u" " + Num()); break;
+        case 9:
+            Put(u"pt " + Num() + u" " + Num() + u" " + NumText(Int(1, 8) / 2.0) + u" " + Num() + u" " + IntText(Int(-7, 11)));
+            break;
+        case 10: {   // a dimension: its bits may stand before "msg" or before its text
+            Put(u"msg");
+            if (Chance(20)) Bits();
+            Put(LineText(false));
+            if (Chance(20)) Bits();
+            Put(u"cs " + Num() + u" " + Num() + u" " + Pos() + u" " + Num() + u" \"" +
+                (Chance(90) ? Text() : U("１２３")));
+            break;
+        }
+        case 11: Put(u"BL " + Pos() + u" " + Pos() + u" " + U("部品A")); break;
+        case 12: {   // solids of two, three and four points, some with equal points to reduce
+            const UnicodeString p[] = {Pos() + u" " + Pos(), Pos() + u" " + Pos(), Pos() + u" " + Pos(), Pos() + u" " + Pos()};
+            switch (Int(0, 4)) {
+            case 0: Put(u"sl " + p[0] + u" " + p[1]); break;
+            case 1: Put(u"sl " + p[0] + u" " + p[1] + u" " + p[2]); break;
+            case 2: Put(u"sl " + p[0] + u" " + p[0] + u" " + p[2]); break;
+            case 3: Put(u"sl " + p[0] + u" " + p[1] + u" " + p[2] + u" " + p[3]); break;
+            default: Put(u"sl " + p[0] + u" " + p[1] + u" " + p[2] + u" " + p[0]); break;
+            }
+            break;
+        }
+        case 13: {
+            const bool c = Chance(50);
+            Put(UnicodeString(c ? u"sc " : u"se ") + Pos() + u" " + Pos() + u" " + Pos() + u" " + NumText(Int(1, 10) / 10.0) +
+                u" " + Num() + u" " + Num() + u" " + Num() + u" " + IntText(c ? Pick({0, 5, 100, -1}) : Pick({0, 100})));
+            break;
+        }
+        case 14: {
+            const double r = Int(10, 100);
+            Put(UnicodeString(Chance(50) ? u"so " : u"sg ") + Pos() + u" " + Pos() + u" " + NumText(r) + u" " +
+                NumText(Int(1, 10) / 10.0) + u" " + Num() + u" " + Num() + u" " + Num() + u" " + NumText(r / Int(2, 5)));
+            break;
+        }
+        default: break;   // attributes only
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Entities as comparable text: what the writer carries over, field by field.
+
+struct TEnt {
+    int kind;
+    int curve;            // 0, or the rank of the entity's curve in order of appearance
+    std::string fields;
+    bool operator==(const TEnt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TEnt& e) {
+    return os << "{kind " << e.kind << ", curve " << e.curve << ", " << e.fields << "}";
+}
+
+class TDescribe {
+public:
+    explicit TDescribe(const TJGdata& jg) : jg_(jg) {}
+
+    // Entities in file order; with curvesLast, the lines of curves follow everything else,
+    // curve by curve. Blocks and what the writer refuses are left out.
+    std::vector<TEnt> List(bool curvesLast, bool keepCurves) const {
+        std::vector<TEnt> out;
+        std::map<int, std::vector<TEnt>> curves;
+        std::map<int, int> rank;
+        for (int i = 0; i < jg_.EntN; ++i) {
+            const TJwwEntNo& e = jg_.EntNo[i];
+            std::string f;
+            if (!Fields(e, f)) continue;
+            int crv = e.yn == 1 ? jg_.EntLine[e.no].CrvNo : 0;
+            if (!keepCurves) crv = 0;
+            if (crv > 0 && curvesLast) {
+                curves[crv].push_back({e.yn, crv, f});
+                continue;
+            }
+            out.push_back({e.yn, crv, f});
+        }
+        for (auto& [c, ls] : curves) out.insert(out.end(), ls.begin(), ls.end());
+        for (TEnt& e : out)
+            if (e.curve > 0) e.curve = rank.emplace(e.curve, static_cast<int>(rank.size()) + 1).first->second;
+        return out;
+    }
+
+private:
+    const TJGdata& jg_;
+
+    static std::string R(double v) { std::string s; AppendFloatS(s, v); return s; }
+    static void Add(std::string& f, const char* name, double v) { f += name; f += '='; f += R(v); f += ' '; }
+    static void AddI(std::string& f, const char* name, int v) { f += name; f += '='; f += std::to_string(v); f += ' '; }
+    static void AddS(std::string& f, const char* name, const UnicodeString& s) { f += name; f += "=["; f += StrToUtf8(s); f += "] "; }
+    static bool Blank(const UnicodeString& s) { return StrNoSpace(s).empty(); }
+
+    // z4 and z5 exclude each other in the host's file; z5 wins.
+    void Layer(std::string& f, const TJwwEntAttr& a, int bits) const {
+        AddI(f, "lg", a.LGrp); AddI(f, "ly", a.Lay); AddI(f, "bits", bits & 16 ? bits & ~8 : bits);
+    }
+    void LineAtt(std::string& f, const TJwwEntAttr& a) const {
+        AddI(f, "col", a.Col); AddI(f, "ltp", a.Ltp); AddI(f, "wid", a.Wid);
+    }
+    void SolidColour(std::string& f, const TJwwEntAttr& a, int color) const {
+        AddI(f, "col", a.Col);
+        if (a.Col == 10) AddI(f, "value", color);
+    }
+    void Text(std::string& f, const TJwwEntText& t) const {
+        AddI(f, "no", t.no); AddI(f, "cc", t.cc); AddI(f, "cn", t.cn);
+        Add(f, "mw", t.mw); Add(f, "mh", t.mh); Add(f, "md", t.md); AddI(f, "tcol", t.att.Col);
+        Add(f, "x1", t.x1); Add(f, "y1", t.y1); Add(f, "x2", t.x2); Add(f, "y2", t.y2);
+        AddS(f, "fo", t.fo); AddS(f, "st", t.st);
+    }
+
+    bool Fields(const TJwwEntNo& e, std::string& f) const {
+        switch (e.yn) {
+        case 1: {
+            const TJwwEntLine& r = jg_.EntLine[e.no];
+            if (r.x1 == r.x2 && r.y1 == r.y2) return false;
+            Layer(f, r.att, r.att.Attr); LineAtt(f, r.att);
+            Add(f, "x1", r.x1); Add(f, "y1", r.y1); Add(f, "x2", r.x2); Add(f, "y2", r.y2);
+            return true;
+        }
+        case 2: {
+            const TJwwEntCircle& r = jg_.EntCirc[e.no];
+            if (r.cr == 0) return false;
+            Layer(f, r.att, r.att.Attr); LineAtt(f, r.att);
+            Add(f, "cx", r.cx); Add(f, "cy", r.cy); Add(f, "cr", r.cr);
+            return true;
+        }
+        case 3: {
+            const TJwwEntArc& r = jg_.EntArc[e.no];
+            Layer(f, r.att, r.att.Attr); LineAtt(f, r.att);
+            Add(f, "cx", r.cx); Add(f, "cy", r.cy); Add(f, "cr", r.cr); Add(f, "sa", r.sa);
+            Add(f, "ea", r.ea); Add(f, "he", r.he); Add(f, "ka", r.ka);
+            return true;
+        }
+        case 4: {
+            const TJwwEntText& r = jg_.EntText[e.no];
+            if (Blank(r.st)) return false;
+            Layer(f, r.att, r.att.Attr); Text(f, r);
+            return true;
+        }
+        case 5: {
+            const TJwwEntPnt& r = jg_.EntPnt[e.no];
+            Layer(f, r.att, r.att.Attr); AddI(f, "pcol", r.att.Col); AddI(f, "wid", r.att.Wid);
+            Add(f, "px", r.px); Add(f, "py", r.py);
+            return true;
+        }
+        case 6: {
+            const TJwwEntMark& r = jg_.EntMark[e.no];
+            Layer(f, r.att, r.att.Attr); AddI(f, "pcol", r.att.Col); AddI(f, "wid", r.att.Wid);
+            Add(f, "px", r.px); Add(f, "py", r.py); Add(f, "bai", r.bai); Add(f, "ang", r.ang); AddI(f, "cod", r.cod);
+            return true;
+        }
+        case 7: {
+            const TJwwEntDim& r = jg_.EntDim[e.no];
+            Layer(f, r.att, r.att.Attr | r.lin.att.Attr); LineAtt(f, r.lin.att);
+            Add(f, "lx1", r.lin.x1); Add(f, "ly1", r.lin.y1); Add(f, "lx2", r.lin.x2); Add(f, "ly2", r.lin.y2);
+            TJwwEntText t = r.txt;   // a blank dimension text is written as the line's length
+            if (Blank(t.st)) t.st = FloatToStrS(std::trunc(PointDist(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2) / 1e-10 + 0.5) * 1e-10);
+            Text(f, t);
+            return true;
+        }
+        case 9: {
+            const TJwwEntSld2& r = jg_.EntSld2[e.no];
+            Layer(f, r.att, r.att.Attr); SolidColour(f, r.att, r.Color); AddI(f, "wid", r.att.Wid);
+            Add(f, "x1", r.x1); Add(f, "y1", r.y1); Add(f, "x2", r.x2); Add(f, "y2", r.y2);
+            return true;
+        }
+        case 10: {
+            const TJwwEntSld3& r = jg_.EntSld3[e.no];
+            Layer(f, r.att, r.att.Attr); SolidColour(f, r.att, r.Color);
+            for (double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3}) Add(f, "p", v);
+            return true;
+        }
+        case 11: {
+            const TJwwEntSld4& r = jg_.EntSld4[e.no];
+            Layer(f, r.att, r.att.Attr); SolidColour(f, r.att, r.Color);
+            for (double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4}) Add(f, "p", v);
+            return true;
+        }
+        case 12: case 13: {
+            const TJwwEntSldC& r = e.yn == 12 ? jg_.EntSldC[e.no] : jg_.EntSldE[e.no];
+            Layer(f, r.att, r.att.Attr); SolidColour(f, r.att, r.Color);
+            if (e.yn == 13) AddI(f, "wid", r.att.Wid);
+            for (double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da}) Add(f, "v", v);
+            AddI(f, "fl", r.fl);
+            return true;
+        }
+        case 14: case 15: {
+            const TJwwEntSldD& r = e.yn == 14 ? jg_.EntSldO[e.no] : jg_.EntSldG[e.no];
+            Layer(f, r.att, r.att.Attr); SolidColour(f, r.att, r.Color);
+            for (double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri}) Add(f, "v", v);
+            return true;
+        }
+        default: return false;   // blocks are not written back
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct TCase { bool utf8; bool curves; };
+
+void ReadWriteRead(unsigned seed, TCase c, const testutil::TempDir& dir, std::set<int>& kindsSeen) {
+    TGen gen(seed, c.utf8);
+    gen.Make();
+    const std::string input = gen.Bytes();
+
+    TJGdata a;
+    a.ReadTempBytes(input);
+    ASSERT_EQ(a.MojiCode, c.utf8);
+    a.abort = [] { return false; };
+    a.S_Init();
+    a.SendMem(u"hd");
+    if (c.curves) a.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    else a.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    const UnicodeString fn = dir.File("JWC_TEMP.TXT");
+    ASSERT_TRUE(a.SaveTempFile(fn));
+
+    // The host knows its text types when it reads the file back; give the second reading
+    // the same ones, behind the byte-order mark.
+    std::string output = testutil::ReadBytes(dir / "JWC_TEMP.TXT");
+    const std::string mark = "\xEF\xBB\xBF";
+    ASSERT_EQ(output.rfind(mark, 0) == 0, c.utf8);
+    TJGdata b;
+    if (gen.header.empty()) {
+        ASSERT_TRUE(b.OpenTempFile(fn));
+    } else {
+        output.insert(c.utf8 ? mark.size() : 0, gen.HeaderBytes());
+        b.ReadTempBytes(output);
+    }
+
+    EXPECT_EQ(b.Zusun, a.Zusun);
+    EXPECT_EQ(b.w_LGrp, a.CurLGrp);   // the closing lines restore the host's layer group and layer
+    EXPECT_EQ(b.w_Lay, a.CurLay);
+    const std::vector<TEnt> want = TDescribe(a).List(c.curves, c.curves);
+    const std::vector<TEnt> got = TDescribe(b).List(false, c.curves);
+    for (const TEnt& e : want) kindsSeen.insert(e.curve > 0 ? -1 : e.kind);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(got[i], want[i]);
+    }
+}
+
+class RoundTrip : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(RoundTrip, GeneratedFilesComeBackAsTheSameEntities) {
+    testutil::TempDir dir;
+    std::set<int> kindsSeen;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        ReadWriteRead(seed, GetParam(), dir, kindsSeen);
+        if (HasFatalFailure()) return;
+    }
+    // Every kind written back came through, and curve lines (-1) where curves are kept.
+    std::set<int> all{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+    if (GetParam().curves) all.insert(-1);
+    EXPECT_EQ(kindsSeen, all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
+                         ::testing::Values(TCase{false, false}, TCase{true, false},
+                                           TCase{false, true}, TCase{true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.utf8 ? "Utf8Mark" : "Cp932") +
+                                    (info.param.curves ? "KeepingCurves" : "FileOrder");
+                         });
+
+}  // namespace
