@@ -25,6 +25,7 @@ int TForm1::ShownTable() {
 }
 
 void TForm1::ShowChange(const TGridChange& change, bool after) {
+    effectiveValid_ = false;
     for (const TCellChange& c : change.cells) {
         TGridCell& cell = shown_.cells[c.row - GridFirst][c.col - GridFirst];
         cell = after ? c.after : c.before;

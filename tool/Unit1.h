@@ -11,15 +11,18 @@
 #include "helpers/MyFunc.h"
 #include "tool/Form1View.h"
 #include "tool/preview/Preview.h"
+#include "tool/rules/NameRules.h"
 #include "tool/rules/Recolour.h"
 #include "tool/rules/SelectionCounts.h"
 #include "transfer/JwwGaibu.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
-// (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
+// (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours. A cell of 0 takes
+// the colour of the first of Rules whose patterns match the layer's names (at most kMaxRules).
 struct TLayerTable {
     UnicodeString Comment;
     int lay[16][16]{};
+    std::vector<TNameRule> Rules;
 };
 
 // A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
@@ -54,6 +57,7 @@ struct TShownTable {
     TGridCell cells[16][16];                // row = layer group, column = layer
     UnicodeString comment;                  // as typed; stored as one line
     TRecolourOptions options;               // check boxes 1-5
+    std::vector<TNameRule> rules;           // the table's name rules, in order
 
     // The values as OK stores them: an empty cell is 0.
     void Values(TTableValues& lay) const {
@@ -184,6 +188,15 @@ public:
     const TShownTable& Shown() const { return shown_; }
     void ShownValues(TTableValues& lay) const { shown_.Values(lay); }
     TRecolourOptions ShownOptions() const { return shown_.options; }
+    // The colours OK would convert with: the shown cells, and the shown rules where a cell is 0,
+    // by the drawing's names. Worked out again only after a change of the cells or the rules.
+    const TEffectiveTable& ShownEffective();
+    // The same for a stored table (1-20; any other number keeps every colour).
+    TEffectiveTable EffectiveOf(int table) const;
+    // The drawing's names as the rules match them (empty lists without a drawing).
+    TLayerNames Names() const;
+    // Whether the drawing gives any group or layer a name (a file without "#gn" gives none).
+    bool DrawingHasNames() const;
     // Sets option n (1-5) and shows it, as the settings file or an argument says.
     void SetOption(int n, bool on);
     // "選択 1,234 要素・表② で変わる 987": what OK would recolour with the shown table.
@@ -203,6 +216,8 @@ private:
     std::vector<TLayerTable> startTables_;
     TRecolourOptions startOptions_;
     TShownTable shown_;
+    TEffectiveTable effective_;             // of shown_, valid while effectiveValid_
+    bool effectiveValid_ = false;
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
     TLayerInfo layerInfo_;                  // names, counts and states, fixed once read

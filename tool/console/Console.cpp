@@ -317,21 +317,31 @@ std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
 
 // Tab-separated lines, one for each layer that holds entities (block references are not
 // counted; a dimension by its line part), then the sums:
-//   group  layer  entities  changed  colour  group name  layer name
+//   group  layer  entities  changed  colour  group name  layer name  [rule]
+// colour is the effective one. When the table has rules, a last column rule gives the deciding
+// rule's patterns "<group>/<layer>", empty where the cell or nothing decides; a table without
+// rules gives the report as it always was.
 std::string Report(TForm1& form) {
     const TSelectionCounts& counts = *form.Counts;
-    TTableValues lay;
-    form.ShownValues(lay);
-    const std::array<int, 256> changed = counts.ChangedByLayer(lay, form.ShownOptions());
-    std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n";
+    const TEffectiveTable& effective = form.ShownEffective();
+    const std::vector<TNameRule>& rules = form.Shown().rules;
+    const std::array<int, 256> changed = counts.ChangedByLayer(effective.lay, form.ShownOptions());
+    const bool ruleColumn = !rules.empty();
+    std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name";
+    s += ruleColumn ? "\trule\n" : "\n";
     int entities = 0, changedTotal = 0;
     for (int i = 0; i < 256; ++i) {
         const int n = counts.TotalOnLayer(i);
         if (n == 0) continue;
         const int g = i / 16, l = i % 16;
+        const int r = effective.rule[g][l];
+        std::string rule;
+        if (ruleColumn) rule += '\t';
+        if (r >= 0 && r < static_cast<int>(rules.size()))
+            rule += StrToUtf8(rules[r].group + u"/" + rules[r].layer);
         s += std::string{HexDigits[g], '\t', HexDigits[l], '\t'} + Num(n) + "\t" + Num(changed[i]) + "\t" +
-             Num(lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
-             StrToUtf8(form.JG->LayName[i]) + "\n";
+             Num(effective.lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
+             StrToUtf8(form.JG->LayName[i]) + rule + "\n";
         entities += n;
         changedTotal += changed[i];
     }
@@ -342,10 +352,9 @@ std::string Report(TForm1& form) {
 // then Cancel, so that neither the transfer file nor the settings file is written.
 int WritePreview(TForm1& form, const UnicodeString& file, const TConsoleTexts& t,
                  std::string& err) {
-    TTableValues lay;
-    form.ShownValues(lay);   // what OK would convert with
     const TDisplayList list = TDisplayList::Build(*form.JG);
-    const bool saved = SaveSvg(file, list, list.Palette(lay, form.ShownOptions()));
+    // What OK would convert with: the cells, and the rules where they are 0.
+    const bool saved = SaveSvg(file, list, list.Palette(form.ShownEffective().lay, form.ShownOptions()));
     form.Button2Click();
     if (saved) return 0;
     err += Format(t.previewNotWritten, {StrToUtf8(file)});
