@@ -31,3 +31,87 @@ TEffectiveTable TForm1::EffectiveOf(int table) const {
     if (table < 1 || table > 20) return EffectiveTable(keepAll, {}, Names());
     return EffectiveTable(LayTbl[table].lay, LayTbl[table].Rules, Names());
 }
+
+void TForm1::SetRules(std::vector<TNameRule> rules) {
+    if (rules.size() > static_cast<size_t>(kMaxRules)) rules.resize(kMaxRules);
+    for (TNameRule& r : rules) {
+        r.group = CutPattern(r.group);
+        r.layer = CutPattern(r.layer);
+    }
+    std::erase_if(rules, [](const TNameRule& r) { return !RuleColourAllowed(r.colour); });
+    TGridChange change;
+    change.rules = true;
+    change.rulesBefore = shown_.rules;
+    change.rulesAfter = std::move(rules);
+    Commit(std::move(change));
+}
+
+TLearntRules TForm1::LearntFromEmpty() {
+    if (!Counts) return {};
+    return LearnRules({}, LearnCountsOf(*Counts, ShownOptions()), Names());
+}
+
+void TForm1::LearnRulesClick() {
+    if (!Counts) return;
+    TLearntRules learnt = LearnRules(shown_.rules, LearnCountsOf(*Counts, ShownOptions()), Names());
+    TGridChange change;
+    change.rules = true;
+    change.rulesBefore = shown_.rules;
+    change.rulesAfter = std::move(learnt.rules);
+    Commit(std::move(change));
+    EditStatus(RulesLearntMessage(learnt.made, learnt.noRoom));
+}
+
+void TForm1::LearnCellsClick() {
+    if (!Counts) return;
+    TTableValues lay;
+    shown_.Values(lay);
+    const int made = LearnCells(lay, LearnCountsOf(*Counts, ShownOptions()));
+    Commit(ChangeRange(SelectAllCells(), [&](int c, int r) {
+        return lay[r - GridFirst][c - GridFirst] == shown_.cells[r - GridFirst][c - GridFirst].value
+                   ? shown_.cells[r - GridFirst][c - GridFirst]
+                   : CellOfValue(lay[r - GridFirst][c - GridFirst]);
+    }));
+    EditStatus(CellsLearntMessage(made));
+}
+
+void TForm1::ApplyTableData(const TTableData& t) {
+    TGridChange change = ChangeRange(SelectAllCells(), [&](int c, int r) {
+        return CellOfValue(ColourRule(t.lay[r - GridFirst][c - GridFirst]));
+    });
+    change.comment = true;
+    change.commentBefore = shown_.comment;
+    change.commentAfter = OneLineComment(t.comment);
+    change.rules = true;
+    change.rulesBefore = shown_.rules;
+    change.rulesAfter = t.rules;
+    if (change.rulesAfter.size() > static_cast<size_t>(kMaxRules)) change.rulesAfter.resize(kMaxRules);
+    Commit(std::move(change));
+}
+
+TTableData TForm1::ShownTableData() const {
+    TTableData t;
+    t.comment = OneLineComment(shown_.comment);
+    shown_.Values(t.lay);
+    t.rules = shown_.rules;
+    return t;
+}
+
+bool TForm1::ExportTable(const UnicodeString& path) {
+    UnicodeString error;
+    const bool saved = SaveTableFile(path, ShownTableData(), &error);
+    EditStatus(TableSavedMessage(saved, error));
+    return saved;
+}
+
+bool TForm1::ImportTable(const UnicodeString& path) {
+    const TTableFileRead read = LoadTableFile(path);
+    if (read.Ok()) ApplyTableData(read.table);
+    EditStatus(TableReadMessage(read));
+    return read.Ok();
+}
+
+std::vector<int> TForm1::ShownRuleCounts() {
+    if (!Counts) return std::vector<int>(shown_.rules.size(), 0);
+    return EntitiesByRule(ShownEffective(), static_cast<int>(shown_.rules.size()), *Counts, ShownOptions());
+}

@@ -13,6 +13,8 @@
 #include "tool/preview/Preview.h"
 #include "tool/rules/NameRules.h"
 #include "tool/rules/Recolour.h"
+#include "tool/rules/LearnRules.h"
+#include "tool/rules/TableFile.h"
 #include "tool/rules/SelectionCounts.h"
 #include "transfer/JwwGaibu.h"
 
@@ -157,6 +159,20 @@ public:
     // A command of the grid's keys or context menu. text: the clipboard's text for Paste, the
     // typed text for Fill. Returns the text for the clipboard after Copy and Cut.
     UnicodeString GridCommand(TGridCommand command, const UnicodeString& text = {});
+    // --- the shown table's name rules, learning from the drawing, and tables as files ---
+    // Each is one step of the shown table's undo history and leaves a note on the status line.
+    void SetRules(std::vector<TNameRule> rules);     // the rules pane's edit: the whole new list
+    void LearnRulesClick();                 // "この図面から規則を作る"
+    void LearnCellsClick();                 // "この図面から表を作る"
+    // The shown table (cells, comment, rules) replaced by one that was read.
+    void ApplyTableData(const TTableData& t);
+    TTableData ShownTableData() const;      // the shown table as a table file holds it
+    bool ExportTable(const UnicodeString& path);   // "表を書き出す…" once the file is chosen
+    bool ImportTable(const UnicodeString& path);   // "表を読み込む…": false, nothing changed, when refused
+    // The rules "この図面から規則を作る" makes for an empty table, with the shown options.
+    TLearntRules LearntFromEmpty();
+    // How many selected entities each shown rule decides (the rules pane's count column).
+    std::vector<int> ShownRuleCounts();
     // Called after every change of what OK would convert with: the shown grid (tab changes,
     // edits, undo, Clear, import) and the options.
     std::function<void()> OnGridChanged;
