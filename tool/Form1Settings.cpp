@@ -19,34 +19,40 @@ void AppendLine(std::string& out, std::u16string_view s) {
 }
 
 constexpr char16_t PreviewKey[] = u"PREVIEW=";
+constexpr char16_t WindowKey[] = u"WINDOW=";
 
-// "PREVIEW=<left> <top> <width> <height>": where the preview window was. A line without four
-// numbers or with a size that is not positive is dropped.
-void ReadPreviewPlace(const UnicodeString& line, TForm1::TPlace& place) {
-    std::vector<UnicodeString> parts;
+// The numbers after a line's key, separated by blanks; empty when any part is no number.
+std::vector<int> PlaceNumbers(const UnicodeString& line, size_t keyLength) {
+    std::vector<int> numbers;
     UnicodeString part;
-    for (char16_t c : line.substr(std::size(PreviewKey) - 1) + u' ') {
+    for (char16_t c : line.substr(keyLength) + u' ') {
         if (c != u' ') {
             part += c;
-        } else if (!part.empty()) {
-            parts.push_back(part);
-            part.clear();
+            continue;
         }
+        if (part.empty()) continue;
+        const int n = StrToIntDef0(part);
+        if (n == 0 && part != u"0") return {};
+        numbers.push_back(n);
+        part.clear();
     }
-    if (parts.size() != 4) return;
-    TForm1::TPlace p;
-    p.left = StrToIntDef0(parts[0]);
-    p.top = StrToIntDef0(parts[1]);
-    p.width = StrToIntDef0(parts[2]);
-    p.height = StrToIntDef0(parts[3]);
-    if (p.width <= 0 || p.height <= 0) return;
-    p.known = true;
-    place = p;
+    return numbers;
 }
 
-UnicodeString PreviewPlaceLine(const TForm1::TPlace& p) {
-    return PreviewKey + IntToStrS(p.left) + u" " + IntToStrS(p.top) + u" " + IntToStrS(p.width) +
-           u" " + IntToStrS(p.height);
+// "PREVIEW=<left> <top> <width> <height>": where the preview window was; "WINDOW=<left> <top>
+// <width> <height> <maximised>": the main window's size when not maximised, and whether it
+// was. A line without its numbers or with a size that is not positive is dropped.
+void ReadPlace(const UnicodeString& line, size_t keyLength, size_t count, TForm1::TPlace& place) {
+    const std::vector<int> n = PlaceNumbers(line, keyLength);
+    if (n.size() != count || n[2] <= 0 || n[3] <= 0) return;
+    place = TForm1::TPlace{n[0], n[1], n[2], n[3], true, count > 4 && n[4] != 0};
+}
+
+UnicodeString PlaceLine(const char16_t* key, const TForm1::TPlace& p, bool withMaximised) {
+    UnicodeString s = key + IntToStrS(p.left) + u" " + IntToStrS(p.top) + u" " + IntToStrS(p.width) +
+                      u" " + IntToStrS(p.height);
+    if (withMaximised) s += p.maximised ? u" 1" : u" 0";
+    return s;
 }
 
 }  // namespace
@@ -70,7 +76,7 @@ bool TForm1::OpenDatFile() {
     std::vector<UnicodeString> lines;
     if (!LoadTextLines(DatFile, lines)) return false;
 
-    // Lines after the twenty tables: the tables' name rules, the preview's place, and lines of
+    // Lines after the twenty tables: the tables' name rules, the window's and the preview's place, and lines of
     // later versions, kept. A rule line that cannot be taken (unparsable, or beyond a table's 64)
     // is kept as it stands too, so that nothing the file held is lost.
     DatExtraLines.clear();
@@ -79,7 +85,9 @@ bool TForm1::OpenDatFile() {
         int table = 0;
         TNameRule rule;
         if (lines[i].starts_with(PreviewKey)) {
-            ReadPreviewPlace(lines[i], PreviewPlace);
+            ReadPlace(lines[i], std::size(PreviewKey) - 1, 4, PreviewPlace);
+        } else if (lines[i].starts_with(WindowKey)) {
+            ReadPlace(lines[i], std::size(WindowKey) - 1, 5, WindowPlace);
         } else if (ParseRuleSettingsLine(lines[i], table, rule) &&
                    LayTbl[table].Rules.size() < static_cast<size_t>(kMaxRules)) {
             LayTbl[table].Rules.push_back(std::move(rule));
@@ -104,6 +112,13 @@ bool TForm1::OpenDatFile() {
             else LayTbl[t].lay[(k - 1) / 16][(k - 1) % 16] = ColourRule(StrToIntDef0(s));
         }
     }
+    // An older version keeps the window's line as it was but writes the position it moved
+    // the window to: then the position holds, with the kept size, not maximised.
+    if (WindowPlace.known && (WindowPlace.left != Fmx || WindowPlace.top != Fmy)) {
+        WindowPlace.left = Fmx;
+        WindowPlace.top = Fmy;
+        WindowPlace.maximised = false;
+    }
     return true;
 }
 
@@ -125,7 +140,8 @@ bool TForm1::SaveDatFile() {
         for (size_t i = 0; i < rules.size() && i < static_cast<size_t>(kMaxRules); ++i)
             if (RuleColourAllowed(rules[i].colour)) AppendLine(body, RuleSettingsLine(t, rules[i]));
     }
-    if (PreviewPlace.known) AppendLine(body, PreviewPlaceLine(PreviewPlace));
+    if (WindowPlace.known) AppendLine(body, PlaceLine(WindowKey, WindowPlace, true));
+    if (PreviewPlace.known) AppendLine(body, PlaceLine(PreviewKey, PreviewPlace, false));
     for (const UnicodeString& line : DatExtraLines) AppendLine(body, line);
     // Replaced through a temporary file: a failed write keeps the previous settings whole.
     const bool saved = SaveBytesAtomic(DatFile, "\xEF\xBB\xBF", body);

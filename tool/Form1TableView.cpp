@@ -27,6 +27,15 @@ void TForm1::ShowTab(int n) {
 // Typing in the comment box: the shown table takes the text (no step of the undo history).
 void TForm1::CommentEdited(const UnicodeString& text) { shown_.comment = text; }
 
+// A tab's tooltip: "表③：<comment>", or that the table has none.
+UnicodeString TForm1::TabTip(int index) {
+    if (index < 0 || index >= 20) return {};
+    // The shown table's comment is the one typed, which the table takes when it is left.
+    const UnicodeString comment = index == view.TabIndex() ? shown_.comment : LayTbl[index + 1].Comment;
+    const UnicodeString table = UnicodeString(u"表") + Form1Text::TabMark[index];
+    return comment.empty() ? table + u"（コメントなし）" : table + u"：" + comment;
+}
+
 // Before the selection moves: the tab being left is still the selected one.
 void TForm1::TabControl1Changing() { StoreTab(view.TabIndex() + 1); }
 

@@ -89,7 +89,11 @@ public:
     struct TPlace {
         int left = 0, top = 0, width = 0, height = 0;
         bool known = false;
+        bool maximised = false;             // the main window only
     } PreviewPlace;
+    // The main window's size where it stands when not maximised, and whether it was
+    // maximised ("WINDOW=" in the settings); its left and top are Fmx and Fmy.
+    TPlace WindowPlace;
     // Lines after the twenty tables that this version does not know: kept as they are.
     std::vector<UnicodeString> DatExtraLines;
 
@@ -132,6 +136,8 @@ public:
     void CellFocused(int col, int row);     // the focused or hovered grid cell changed
     void OptionClicked(int n, bool on);     // check box n (1-5) was toggled, now showing on
     void CommentEdited(const UnicodeString& text);   // the comment box's text changed
+    // A tab's tooltip: "表③：<comment>", or that the table has none.
+    UnicodeString TabTip(int index);
 
     // --- the preview: the selection as the host draws it, in the colours the shown table gives ---
     // The display list, made when first asked for; null when there is no drawing.

@@ -249,3 +249,40 @@ TEST(Settings, FailedWriteKeepsThePreviousFile) {
         EXPECT_EQ(files, 1);   // no temporary file left behind
     }
 }
+
+// "WINDOW=left top width height maximised" after the tables: read, written back, and dropped
+// when malformed. An older version keeps the line but writes the position it moved the window
+// to: then that position holds, with the kept size, not maximised.
+TEST(Settings, WindowSizeAndMaximisedStateAfterTheTables) {
+    struct Case { int fmx, fmy; const char* line; bool known; int left, top, width, height; bool maximised; };
+    const Case cases[] = {
+        {10, 20, "WINDOW=10 20 1240 650 0", true, 10, 20, 1240, 650, false},
+        {10, 20, "WINDOW=10 20 1240 650 1", true, 10, 20, 1240, 650, true},
+        {300, 400, "WINDOW=10 20 1240 650 1", true, 300, 400, 1240, 650, false},   // moved by an older version
+        {10, 20, "WINDOW=10 20 0 650 0", false, 0, 0, 0, 0, false},
+        {10, 20, "WINDOW=10 20 1240 650", false, 0, 0, 0, 0, false},
+        {10, 20, "WINDOW=10 20 x 650 0", false, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SettingsLines s(c.fmx, c.fmy, "", "00000", "3");
+        s.lines.push_back(c.line);
+        s.lines.push_back("PREVIEW=1 2 640 480");
+        Loaded r(s.Bytes());
+        const TForm1::TPlace& w = r.h.form.WindowPlace;
+        EXPECT_EQ(w.known, c.known);
+        EXPECT_TRUE(r.h.form.PreviewPlace.known);
+        if (!c.known) continue;
+        EXPECT_EQ((std::vector<int>{w.left, w.top, w.width, w.height, w.maximised ? 1 : 0}),
+                  (std::vector<int>{c.left, c.top, c.width, c.height, c.maximised ? 1 : 0}));
+        r.h.form.Fmx = w.left;
+        r.h.form.Fmy = w.top;
+        ASSERT_TRUE(r.h.form.SaveDatFile());
+        const auto lines = CrLfLines(ReadBytes(r.h.Dat()));
+        ASSERT_EQ(lines.size(), 5151u);
+        EXPECT_EQ(lines[5149], "WINDOW=" + std::to_string(c.left) + " " + std::to_string(c.top) + " " +
+                                   std::to_string(c.width) + " " + std::to_string(c.height) +
+                                   (c.maximised ? " 1" : " 0"));
+        EXPECT_EQ(lines[5150], "PREVIEW=1 2 640 480");
+    }
+}

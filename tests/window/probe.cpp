@@ -10,16 +10,32 @@
 //   probe preview R G B   whether the preview is open, and how many pixels of its picture have
 //                         that colour (the preview's own message)
 //   probe fit DPI         every label, button and check box and the memo's lines: their text,
-//                         measured in the font the window names (Tahoma, the Clear and import
-//                         buttons ＭＳ ゴシック; 13 px at 96 DPI, scaled to DPI), against the
-//                         control's client area; prints clipped=... for each that does not fit
+//                         measured in the window's one font (the system's message font at DPI,
+//                         at least 12 px at 96 DPI), against the control's client area; prints
+//                         clipped=... for each that does not fit
 //   probe dpi DPI         tells the window it moved to a monitor of DPI (WM_DPICHANGED with the
 //                         suggested rectangle written into the tool's memory); waits until the
 //                         client size has changed and prints it
 //   probe hold FILE SHARE keeps FILE open (SHARE: "none" or "read") until it is killed
+//   probe rect ID         control ID's rectangle in the main window's client area: x,y,w,h
+//   probe cellrect COL ROW  grid cell (COL, ROW)'s rectangle there, scrolled into view first
+//   probe tabrect INDEX   tab INDEX's rectangle there
+//   probe view            the body cells the grid shows: first column and row, how many
+//   probe fitting         the client size at which the whole table shows (the tool's answer)
+//   probe resize W H      asks the main window for a client area of W x H; prints what it has
+//   probe maximise        maximises the main window; prints its state
+//   probe place           the main window's rectangle, and whether it is maximised
+//   probe cells DPI       every shown grid cell at DPI: each value whole in its box beside the
+//                         swatch, the count in its box, inside the cell clear of its frame and
+//                         apart from the value; header names of up to four characters whole
+//   probe beside          the preview's rectangle against the main window, its grid and buttons
+//   probe help            the help window's caption and its first line
+//   probe tips            every tooltip of the main window: the control's id ("tab" and the
+//                         index for a tab) and its text
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,29 +121,24 @@ std::wstring ClassOf(HWND h) {
     return cls;
 }
 
-// The extent of text drawn with flags in the font face at height px.
-SIZE Measure(const std::wstring& text, const wchar_t* face, BYTE charset, int height, UINT flags) {
-    LOGFONTW lf{};
-    lf.lfHeight = -height;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = charset;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
+// The extent of text drawn with flags in font.
+SIZE Measure(const std::wstring& text, HFONT font, UINT flags) {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    DeleteObject(font);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
+
+HFONT UiFont(int dpi, bool small);
 
 // Whether each control's text fits inside it at dpi.
 int Fit(int dpi) {
     HWND w = Main();
     if (!w) return 1;
-    const int height = MulDiv(13, dpi, 96);
+    HFONT font = UiFont(dpi, false);
     const int glyph = MulDiv(13 + 4, dpi, 96);   // a check box's box and the gap before its text
     int clipped = 0, checked = 0;
     auto report = [&](HWND h, const std::wstring& what, SIZE need, const RECT& room) {
@@ -141,19 +152,15 @@ int Fit(int dpi) {
     for (HWND h = GetWindow(w, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
         if (!IsWindowVisible(h)) continue;
         const std::wstring cls = ClassOf(h), text = Text(h);
-        const int id = GetDlgCtrlID(h);
-        const bool gothic = id == 1003 || id == 1004;
-        const wchar_t* face = gothic ? L"ＭＳ ゴシック" : L"Tahoma";
-        const BYTE charset = gothic ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
         const LONG style = GetWindowLongW(h, GWL_STYLE);
         RECT room;
         GetClientRect(h, &room);
         if (_wcsicmp(cls.c_str(), L"Static") == 0) {
             if (text.empty()) continue;
-            report(h, text, Measure(text, face, charset, height, DT_NOPREFIX), room);
+            report(h, text, Measure(text, font, DT_NOPREFIX), room);
         } else if (_wcsicmp(cls.c_str(), L"Button") == 0) {
             const bool check = (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
-            SIZE need = Measure(text, face, charset, height, DT_SINGLELINE);
+            SIZE need = Measure(text, font, DT_SINGLELINE);
             need.cx += check ? glyph : MulDiv(2 * 3, dpi, 96);   // the box, or the button's edges
             report(h, text, need, room);
         } else if (_wcsicmp(cls.c_str(), L"Edit") == 0 && (style & ES_MULTILINE)) {
@@ -164,7 +171,7 @@ int Fit(int dpi) {
                 size_t end = text.find(L"\r\n", start);
                 if (end == std::wstring::npos) end = text.size();
                 const std::wstring line = text.substr(start, end - start);
-                SIZE need = Measure(line, face, charset, height, DT_SINGLELINE | DT_NOPREFIX);
+                SIZE need = Measure(line, font, DT_SINGLELINE | DT_NOPREFIX);
                 need.cx += MulDiv(4, dpi, 96);
                 RECT lineRoom{0, 0, room.right, room.bottom};
                 report(h, line, need, lineRoom);
@@ -172,6 +179,7 @@ int Fit(int dpi) {
             }
         }
     }
+    DeleteObject(font);
     Put("checked", std::to_string(checked));
     Put("clipped-count", std::to_string(clipped));
     return clipped == 0 && checked > 0 ? 0 : 1;
@@ -287,9 +295,299 @@ int PreviewColour(int r, int g, int b) {
     return n < 0 ? 1 : 0;
 }
 
+HWND Grid() {
+    HWND w = Main();
+    return w ? GetDlgItem(w, 1102) : nullptr;
+}
+
+// A rectangle in the main window's client coordinates, as x,y,w,h.
+std::string Xywh(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) +
+           "," + std::to_string(r.bottom - r.top);
+}
+
+RECT InMain(HWND from, RECT r) {
+    MapWindowPoints(from, Main(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int ControlRect(int id) {
+    HWND w = Main();
+    HWND c = w ? GetDlgItem(w, id) : nullptr;
+    if (!c) return 1;
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    Put("rect", Xywh(r));
+    return 0;
+}
+
+// The grid's answer for a part of a cell: "left top right bottom|text", client coordinates.
+bool CellPart(int col, int row, int part, bool scroll, RECT& r, std::wstring& text) {
+    constexpr UINT MsgCellPart = WM_APP + 3;
+    HWND grid = Grid();
+    const WPARAM which = static_cast<WPARAM>(col | row << 8 | (scroll ? 0x10000 : 0));
+    if (!grid || !SendMessageW(grid, MsgCellPart, which, part)) return false;
+    const std::wstring s = Text(grid);
+    const size_t bar = s.find(L'|');
+    if (bar == std::wstring::npos) return false;
+    if (swscanf(s.c_str(), L"%ld %ld %ld %ld", &r.left, &r.top, &r.right, &r.bottom) != 4) return false;
+    text = s.substr(bar + 1);
+    return r.right > r.left;
+}
+
+int CellRect(int col, int row) {
+    RECT r;
+    std::wstring text;
+    if (!CellPart(col, row, 0, true, r, text)) return 1;
+    Put("rect", Xywh(InMain(Grid(), r)));
+    return 0;
+}
+
+// TCM_GETITEMRECT writes into the tool's memory: the rectangle is read from there.
+int TabRect(int index) {
+    HWND w = Main();
+    HWND tab = w ? ChildOfClass(w, WC_TABCONTROLW) : nullptr;
+    if (!tab) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tab, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    RECT r{};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
+    SIZE_T done = 0;
+    const bool ok = remote && SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote)) &&
+                    ReadProcessMemory(process, remote, &r, sizeof r, &done);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!ok) return 1;
+    Put("rect", Xywh(InMain(tab, r)));
+    return 0;
+}
+
+int View() {
+    constexpr UINT MsgView = WM_APP + 4;
+    HWND grid = Grid();
+    if (!grid || !SendMessageW(grid, MsgView, 0, 0)) return 1;
+    Put("view", Utf8(Text(grid)));
+    RECT c;
+    GetClientRect(grid, &c);
+    Put("grid-client", std::to_string(c.right) + "x" + std::to_string(c.bottom));
+    Put("hscroll", (GetWindowLongW(grid, GWL_STYLE) & WS_HSCROLL) ? "1" : "0");
+    Put("vscroll", (GetWindowLongW(grid, GWL_STYLE) & WS_VSCROLL) ? "1" : "0");
+    return 0;
+}
+
+int Fitting() {
+    constexpr UINT MsgFittingSize = WM_APP + 5;
+    HWND w = Main();
+    if (!w) return 1;
+    const LRESULT r = SendMessageW(w, MsgFittingSize, 0, 0);
+    Put("fitting", std::to_string(LOWORD(r)) + "x" + std::to_string(HIWORD(r)));
+    return 0;
+}
+
+int Resize(int width, int height) {
+    constexpr UINT MsgSetClientSize = WM_APP + 6;
+    HWND w = Main();
+    if (!w) return 1;
+    SendMessageW(w, MsgSetClientSize, width, height);
+    Sleep(300);
+    RECT c;
+    GetClientRect(w, &c);
+    Put("client", std::to_string(c.right) + "x" + std::to_string(c.bottom));
+    return 0;
+}
+
+int Place() {
+    HWND w = Main();
+    if (!w) return 1;
+    RECT r;
+    GetWindowRect(w, &r);
+    Put("window", Xywh(r));
+    RECT c;
+    GetClientRect(w, &c);
+    Put("client", std::to_string(c.right) + "x" + std::to_string(c.bottom));
+    Put("maximised", IsZoomed(w) ? "1" : "0");
+    return 0;
+}
+
+int Maximise() {
+    HWND w = Main();
+    if (!w) return 1;
+    ShowWindow(w, SW_MAXIMIZE);
+    for (int waited = 0; !IsZoomed(w) && waited < 3000; waited += 50) Sleep(50);
+    Sleep(300);
+    return Place();
+}
+
+// The window's UI font as the tool makes it: the system's message font at dpi, at least 12 px
+// at 96 DPI; the grid's counts in three quarters of it.
+HFONT UiFont(int dpi, bool small) {
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    LOGFONTW lf = m.lfMessageFont;
+    HDC screen = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    lf.lfHeight = MulDiv(lf.lfHeight, dpi, systemDpi);
+    const int least = MulDiv(12, dpi, 96);
+    if (lf.lfHeight > -least && lf.lfHeight < least) lf.lfHeight = -least;
+    if (small) lf.lfHeight = lf.lfHeight * 3 / 4;
+    return CreateFontIndirectW(&lf);
+}
+
+SIZE Extent(HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return SIZE{r.right, r.bottom};
+}
+
+// Every shown cell: what it draws fits where it draws it.
+int Cells(int dpi) {
+    HFONT font = UiFont(dpi, false), small = UiFont(dpi, true);
+    const int frame = MulDiv(2, dpi, 96);
+    int checked = 0, bad = 0;
+    auto fail = [&](int col, int row, const std::string& what) {
+        ++bad;
+        if (bad <= 20) Put("bad", std::to_string(col) + "," + std::to_string(row) + " " + what);
+    };
+    auto fits = [&](int col, int row, const char* what, HFONT f, const std::wstring& text, const RECT& box) {
+        const SIZE need = Extent(f, text);
+        ++checked;
+        if (need.cx > box.right - box.left || need.cy > box.bottom - box.top)
+            fail(col, row, std::string(what) + " '" + Utf8(text) + "' needs " + std::to_string(need.cx) + "x" +
+                               std::to_string(need.cy) + ", has " + std::to_string(box.right - box.left) + "x" +
+                               std::to_string(box.bottom - box.top));
+    };
+    for (int row = 0; row < 17; ++row)
+        for (int col = 0; col < 17; ++col) {
+            RECT cell, a, b, sw;
+            std::wstring t0, ta, tb, ts;
+            if ((col == 0 && row == 0) || !CellPart(col, row, 0, false, cell, t0)) continue;
+            CellPart(col, row, 1, false, a, ta);
+            CellPart(col, row, 2, false, b, tb);
+            RECT inner = cell;
+            InflateRect(&inner, -frame, -frame);
+            auto inside = [&](const char* what, const RECT& r) {
+                if (r.left < inner.left || r.top < inner.top || r.right > inner.right || r.bottom > inner.bottom)
+                    fail(col, row, std::string(what) + " touches the border or the focus frame");
+            };
+            if (col > 0 && row > 0) {
+                CellPart(col, row, 3, false, sw, ts);
+                fits(col, row, "value", font, ta, a);
+                inside("value", a);
+                inside("swatch", sw);
+                if (a.left < sw.right) fail(col, row, "value over the swatch");
+                if (!tb.empty()) {
+                    fits(col, row, "count", small, tb, b);
+                    inside("count", b);
+                    RECT both;
+                    if (IntersectRect(&both, &a, &b)) fail(col, row, "count over the value");
+                }
+                // Every value the rule allows must fit the same box.
+                for (const wchar_t* v : {L"101", L"108", L"116", L"356", L"288", L"9"}) fits(col, row, "value", font, v, a);
+            } else {
+                fits(col, row, "digit", font, tb, b);
+                if (ta.size() <= 4) fits(col, row, "name", font, ta, a);
+                fits(col, row, "four-character name", font, L"通り芯部", a);
+            }
+        }
+    DeleteObject(font);
+    DeleteObject(small);
+    Put("checked", std::to_string(checked));
+    Put("bad-count", std::to_string(bad));
+    return bad == 0 && checked > 0 ? 0 : 1;
+}
+
+// The preview's place: beside the main window, or else clear of its grid and buttons.
+int Beside() {
+    HWND w = Main();
+    HWND preview = FindWindowW(L"T846Preview", nullptr);
+    if (!w || !preview) return 1;
+    RECT m, p, g, ok, cancel;
+    GetWindowRect(w, &m);
+    GetWindowRect(preview, &p);
+    GetWindowRect(GetDlgItem(w, 1102), &g);
+    GetWindowRect(GetDlgItem(w, 1), &ok);
+    GetWindowRect(GetDlgItem(w, 1004), &cancel);
+    RECT both;
+    Put("main", Xywh(m));
+    Put("preview", Xywh(p));
+    Put("overlaps-window", IntersectRect(&both, &m, &p) ? "1" : "0");
+    Put("overlaps-grid", IntersectRect(&both, &g, &p) ? "1" : "0");
+    Put("overlaps-buttons", IntersectRect(&both, &ok, &p) || IntersectRect(&both, &cancel, &p) ? "1" : "0");
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT& a = mi.rcWork;
+    Put("on-work-area", p.left >= a.left && p.top >= a.top && p.right <= a.right && p.bottom <= a.bottom ? "1" : "0");
+    return 0;
+}
+
+// The tools of the main window's tooltip and their texts, read in the tool's memory (the
+// messages carry pointers): "tip=<id>|<text>", the id a control's, or "tab" and a tab's index.
+int Tips() {
+    HWND w = Main();
+    if (!w) return 1;
+    DWORD tool = 0;
+    GetWindowThreadProcessId(w, &tool);
+    HWND tip = nullptr;
+    for (HWND h = FindWindowW(TOOLTIPS_CLASSW, nullptr); h; h = FindWindowExW(nullptr, h, TOOLTIPS_CLASSW, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == tool && GetWindow(h, GW_OWNER) == w && SendMessageW(h, TTM_GETTOOLCOUNT, 0, 0) > 1) tip = h;
+    }
+    HANDLE process = tip ? OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, tool) : nullptr;
+    if (!process) return 1;
+    constexpr int chars = 512;
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + chars * 2,
+                                                     MEM_COMMIT, PAGE_READWRITE));
+    const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; remote && i < count; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        SIZE_T done = 0;
+        WriteProcessMemory(process, remote, &ti, sizeof ti, &done);
+        if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote))) continue;
+        ReadProcessMemory(process, remote, &ti, sizeof ti, &done);
+        ti.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof ti);
+        WriteProcessMemory(process, remote, &ti, sizeof ti, &done);
+        wchar_t text[chars] = {};
+        WriteProcessMemory(process, remote + sizeof ti, text, sizeof text, &done);
+        SendMessageW(tip, TTM_GETTEXTW, chars, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote + sizeof ti, text, sizeof text - 2, &done);
+        const std::string id = (ti.uFlags & TTF_IDISHWND)
+                                   ? std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(ti.uId)))
+                                   : "tab" + std::to_string(ti.uId);
+        Put("tip", id + "|" + Utf8(text));
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return 0;
+}
+
+int Help() {
+    HWND help = FindWindowW(L"T846Help", nullptr);
+    Put("open", help && IsWindowVisible(help) ? "1" : "0");
+    if (!help) return 1;
+    Put("caption", Utf8(Text(help)));
+    const std::wstring text = Text(GetWindow(help, GW_CHILD));
+    Put("first", Utf8(text.substr(0, text.find(L"\r\n"))));
+    Put("lines", std::to_string(std::count(text.begin(), text.end(), L'\n')));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Sizes and places as the tool has them, unscaled by the system's DPI.
+    SetProcessDPIAware();
     std::wstring cmd = argc > 1 ? argv[1] : L"";
     int ms = argc > 2 ? _wtoi(argv[2]) : 5000;   // for "focus": the control id
     if (cmd == L"info") return Info();
@@ -302,5 +600,18 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"fit") return Fit(ms);
     if (cmd == L"dpi") return PostDpi(ms);
     if (cmd == L"hold" && argc > 3) return Hold(argv[2], argv[3]);
+    const int second = argc > 3 ? _wtoi(argv[3]) : 0;
+    if (cmd == L"rect") return ControlRect(ms);
+    if (cmd == L"cellrect") return CellRect(ms, second);
+    if (cmd == L"tabrect") return TabRect(ms);
+    if (cmd == L"view") return View();
+    if (cmd == L"fitting") return Fitting();
+    if (cmd == L"resize") return Resize(ms, second);
+    if (cmd == L"maximise") return Maximise();
+    if (cmd == L"place") return Place();
+    if (cmd == L"cells") return Cells(ms);
+    if (cmd == L"beside") return Beside();
+    if (cmd == L"help") return Help();
+    if (cmd == L"tips") return Tips();
     return 2;
 }

@@ -27,8 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 rm -rf "$work" && mkdir -p "$work"
-# Large enough for the window at 2x (192 DPI).
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# A 2560 x 1600 screen: the window at its fitting size at 2x (192 DPI) fits beside nothing.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
@@ -91,7 +91,8 @@ end_case() {
     if [ "$case_ok" = 1 ]; then passed=$((passed + 1)); echo "ok: $case_name"; else failed=$((failed + 1)); fi
 }
 
-# Starts the tool in $dir and waits (at most 30 s) until its window shows; sets pid, win, ox, oy.
+# Starts the tool in $dir and waits (at most 30 s) until its window shows; sets pid, win, ox, oy
+# (the client area's origin on the screen) and kx, ky (where keys are typed: over the memo).
 start_tool() {
     (cd "$dir" && exec wine ./t846.exe >/dev/null 2>&1) &
     pid=$!
@@ -103,10 +104,18 @@ start_tool() {
     done
     [ -n "$win" ] || { fail "the window did not appear"; return 1; }
     probe info >"$dir/info.txt"
-    local origin
-    origin=$(sed -n 's/^origin=//p' "$dir/info.txt")
+    key_point
+}
+# Keys go to the window under the pointer (no window manager): the middle of the memo, asked
+# again after the window changed its place or size.
+key_point() {
+    local origin r
+    origin=$(probe info | sed -n 's/^origin=//p')
     ox=${origin%,*} oy=${origin#*,}
-    xdotool mousemove $((ox + 580)) $((oy + 150))   # keyboard input follows the pointer
+    r=$(probe rect 1103 | sed -n 's/^rect=//p')
+    IFS=, read -r rx ry rw rh <<<"$r"
+    kx=$((rx + rw / 2)) ky=$((ry + rh / 3))
+    xdotool mousemove $((ox + kx)) $((oy + ky))
 }
 
 # Waits (at most 30 s) for the tool to end.
@@ -117,15 +126,22 @@ wait_exit() {
 }
 
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.3; }
-click_tab() { click $((8 + 15 + 26 * $1)) 18; }                      # tab strip, tab index
-# Grid body cell col, row (1-16); the grid lies at 32, 72 with a 2 px edge, its header column
-# is 101 px wide and its header row 35 px high, body cells 41 x 25 with their lines.
-click_cell() { click $((34 + 101 + 41 * ($1 - 1) + 20)) $((74 + 35 + 25 * ($2 - 1) + 12)); }
-# Keys go to the window under the pointer (no window manager): keep it over the memo.
-key() { xdotool mousemove $((ox + 580)) $((oy + 150)) key --delay 80 "$@"; sleep 0.3; }
-type_text() { xdotool mousemove $((ox + 580)) $((oy + 150)) type --delay 80 "$1"; sleep 0.3; }
+# The places of the tabs, cells and controls come from the window (the probe asks it), so the
+# cases hold whatever the layout, the DPI or the window's size: "x y", the middle, client
+# coordinates.
+centre() { IFS=, read -r cx cy cw ch <<<"$(sed -n 's/^rect=//p')"; echo "$((cx + cw / 2)) $((cy + ch / 2))"; }
+tab_at() { probe tabrect "$1" | centre; }                            # tab index
+cell_at() { probe cellrect "$1" "$2" | centre; }                     # grid cell col, row
+control_at() { probe rect "$1" | centre; }                           # control id
+click_tab() { click $(tab_at "$1"); }
+click_cell() { click $(cell_at "$1" "$2"); }                         # body cell col, row (1-16)
+click_control() { click $(control_at "$1"); }
+key() { xdotool mousemove $((ox + kx)) $((oy + ky)) key --delay 80 "$@"; sleep 0.3; }
+type_text() { xdotool mousemove $((ox + kx)) $((oy + ky)) type --delay 80 "$1"; sleep 0.3; }
 ui_text() { probe text "$1" | sed -n 's/^text=//p'; }              # a label's text by its id
 cell_text() { probe cell "$1" "$2" | sed -n 's/^cell=//p'; }     # what a grid cell shows
+# Gives the window a client area of W x H, as dragging its frame does; prints what it then has.
+resize_client() { probe resize "$1" "$2" | sed -n 's/^client=//p'; }
 
 # Line n of a settings file, without its line end.
 dat_line() { sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^\xef\xbb\xbf//'; }
@@ -170,22 +186,25 @@ files_untouched() {
 new_case look-and-escape
 if start_tool; then
     check caption "$(sed -n 's/^caption=//p' "$dir/info.txt")" "t846－レイヤ→線色変換"
-    check "client size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "677x439"
+    # A first start (no WINDOW= line): the fitting size, which shows the whole table.
+    check "client size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "$(probe fitting | sed -n 's/^fitting=//p')"
+    check "whole table" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
     check "frame" "$(grep -E '^(sysmenu|minimizebox|maximizebox|sizable)=' "$dir/info.txt" | tr '\n' ' ')" \
-        "sysmenu=1 minimizebox=1 maximizebox=0 sizable=0 "
+        "sysmenu=1 minimizebox=1 maximizebox=1 sizable=1 "
     check "tabs" "$(sed -n 's/^tabs=//p' "$dir/info.txt")" 20
     check "selected tab" "$(sed -n 's/^tab=//p' "$dir/info.txt")" 1
     check "comment" "$(sed -n 's/^comment=//p' "$dir/info.txt")" "壁・建具 (g+l)%9+1"
     check "options" "$(sed -n 's/^options=//p' "$dir/info.txt")" 11111
     check "position" "$ox,$oy" "$(probe info | sed -n 's/^origin=//p')"
     import -window "$win" "$root/build/window.png"
-    # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, preview, Clear, import, and round.
+    # Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, preview, help, Clear,
+    # import, and round.
     order=""
-    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100; do
+    for id in 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1006 1003 1004 1100; do
         [ -z "$order" ] || key Tab
         order="$order $(probe focus "$id" 6000 | sed -n 's/^focus=//p' || true)"
     done
-    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1003 1004 1100"
+    check "Tab order" "$order" " 1100 1101 1102 1111 1112 1113 1114 1115 1 2 1005 1006 1003 1004 1100"
     key shift+Tab
     check "Shift+Tab from the tab strip" "$(probe focus 1004 3000 | sed -n 's/^focus=//p')" 1004
     key Escape
@@ -218,7 +237,9 @@ if start_tool; then
     same_as_console "$work/t846.dat.in" --verbose
     cmp -s "$dir/JWC_TEMP.TXT" "$sample" && fail "transfer file was not rewritten"
     check "settings file BOM" "$(head -c3 "$dir/t846.dat" | od -An -tx1 | tr -d ' ')" efbbbf
-    check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5149
+    # The tables' 5149 lines, then the window's size.
+    check "settings lines" "$(grep -c $'\r$' "$dir/t846.dat")" 5150
+    case $(dat_line "$dir/t846.dat" 5150) in WINDOW=*' 0') ;; *) fail "line 5150: $(dat_line "$dir/t846.dat" 5150)" ;; esac
     check "current table" "$(dat_line "$dir/t846.dat" 9)" 2
     check "table 2 comment" "$(dat_line "$dir/t846.dat" 267)" "壁・建具 (g+l)%9+1"
     check "table 2, group 1, layer 2" "$(dat_line "$dir/t846.dat" "$(value_line 2 18)")" 4
@@ -251,7 +272,7 @@ end_case
 # (d) Clear, Yes, OK: the shown table is saved empty, the others stay.
 new_case clear-yes-ok
 if start_tool; then
-    click 538 419                                    # 内容クリア
+    click_control 1003                               # 内容クリア
     if probe wait-box 10000 >"$dir/box.txt"; then
         check "question" "$(sed -n 's/^text=//p' "$dir/box.txt" | head -n1)" \
             "この設定画面のレイヤ設定をクリアします。よろしいですか？"
@@ -276,7 +297,7 @@ new_case import-jwf
 printf '%s\r\n' '[layer colours]' 'LAYCOL_0=1,2,3,4,5,6,7,8,9,101,102,103,104,105,106,107' \
     'LAYCOL_a=5,5' 'LAYCOL_G=9' >"$dir/layers.jwf"
 if start_tool; then
-    click 629 419                                    # JWF読込み
+    click_control 1004                               # JWF読込み
     if probe wait-box 10000 >"$dir/box.txt"; then
         check "dialog title" "$(sed -n 's/^box=//p' "$dir/box.txt")" "環境設定ファイル（JWF）を読込む"
         type_text layers.jwf
@@ -317,9 +338,9 @@ if start_tool; then
     check "live number after typing" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
     click_cell 2 1
     check "cell line after typing" "$(ui_text 1108)" "0-1 一階平面／壁（書込レイヤ）：線 14　線色 1 → 1"
-    click 15 368                                     # 点 off
+    click_control 1111                               # 点 off
     check "live number after an option" "$(ui_text 1107)" "選択 49 要素・表② で変わる 27"
-    click 56 368                                     # 文字 off
+    click_control 1112                               # 文字 off
     check "live number without texts" "$(ui_text 1107)" "選択 49 要素・表② で変わる 23"
     click_cell 2 2                                   # group 1, layer 1: 植栽
     check "layer 1 header of group 1" "$(cell_text 2 0)" "1 植栽"
@@ -343,7 +364,7 @@ wait_preview() {                                     # $1: 1 open, 0 closed
 }
 new_case preview
 if start_tool; then
-    click 295 419                                    # プレビュー (&P)
+    click_control 1005                               # プレビュー (&P)
     if wait_preview 1; then
         pwin=$(xdotool search --onlyvisible --name '^プレビュー' | head -n1)
         sleep 1
@@ -363,7 +384,7 @@ if start_tool; then
         check "the tool after Escape in the preview" "$(probe info | sed -n 's/^tabs=//p')" 20
         key alt+p
         wait_preview 1 || fail "Alt+P did not open the preview"
-        click 165 419                                # キャンセル (&N): the preview goes with it
+        click_control 2                              # キャンセル (&N): the preview goes with it
         answer_close_question y
         wait_exit
         cmp -s "$dir/JWC_TEMP.TXT" "$sample" || fail "the preview changed the transfer file"
@@ -407,14 +428,16 @@ if start_tool; then
     type_text 7
     key ctrl+Return
     check "filled" "$(block 1 6 4 6)" "7 7 7 0 "
-    xdotool mousemove $((ox + 34 + 101 + 41 + 20)) $((oy + 74 + 35 + 12)) mousedown 1 \
-        mousemove $((ox + 34 + 101 + 10)) $((oy + 74 + 35 + 12)) mouseup 1
+    read -r fx fy <<<"$(cell_at 2 1)"
+    read -r tx ty <<<"$(cell_at 1 1)"
+    xdotool mousemove $((ox + fx)) $((oy + fy)) mousedown 1 mousemove $((ox + tx - 10)) $((oy + ty)) mouseup 1
     sleep 0.3
     key Delete                                       # dragged from (2,1) to (1,1)
     check "deleted" "$(block 1 1 2 1)" "  "
     # A right click outside the range selects the cell under it; the menu's Undo (U) takes the
     # last step back: the Delete.
-    xdotool mousemove $((ox + 34 + 101 + 20)) $((oy + 74 + 35 + 25 * 5 + 12)) click 3
+    read -r mx my <<<"$(cell_at 1 6)"
+    xdotool mousemove $((ox + mx)) $((oy + my)) click 3
     sleep 0.5
     key u
     check "menu undo" "$(block 1 1 2 1)" "5 0 "
@@ -489,30 +512,93 @@ if start_tool; then
 fi
 end_case
 
-# The window at 96, 144 and 192 DPI: the client area is the base size scaled, every text fits
-# its control, and a WM_DPICHANGED (as from moving to another monitor) rescales it. The texts
-# are checked after a change to a higher DPI only: Wine keeps the scroll bars and check boxes at
-# the screen's DPI, which is larger than a lower DPI's.
-near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
-check_size() {                                   # check_size CLIENT DPI
-    local w=${1%x*} h=${1#*x}
-    near "$w" $((677 * $2 / 96)) && near "$h" $((439 * $2 / 96)) ||
-        fail "client $1 at $2 DPI, expected $((677 * $2 / 96))x$((439 * $2 / 96))"
+# The settings of the cases below: table 2 (the current one) holds 101 + g * 16 + l, every
+# three-digit value from 101 to 356.
+sed_sxf() {
+    awk 'NR >= 268 && NR <= 523 { print 101 + NR - 268; next } { print }' "$work/t846.dat.in" >"$1"
 }
+# The pixel at client x, y of the screenshot $1 as "r,g,b".
+pixel() { convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:; }
+near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
 check_fit() { probe fit "$1" >"$dir/fit-$1.txt" || fail "clipped at $1 DPI: $(grep clipped= "$dir/fit-$1.txt" | tr '\n' ' ')"; }
+check_cells() {                                  # check_cells DPI: every shown cell's texts fit
+    probe cells "$1" >"$dir/cells-$1.txt" ||
+        fail "cells at $1 DPI: $(grep -E '^(bad|checked)=' "$dir/cells-$1.txt" | head -n 5 | tr '\n' ' ')"
+}
+# No sliver of a cell beyond the last whole row and column: the grid's empty face there.
+check_edges() {                                  # check_edges SHOT
+    local view l t c r last gx gy gw gh face
+    view=$(probe view | sed -n 's/^view=//p')
+    read -r l t c r <<<"$view"
+    IFS=, read -r gx gy gw gh <<<"$(probe rect 1102 | sed -n 's/^rect=//p')"
+    IFS=, read -r lx ly lw lh <<<"$(probe cellrect $((l + c - 1)) $((t + r - 1)) | sed -n 's/^rect=//p')"
+    face=$(pixel "$1" $((gx + gw / 2)) $((gy + gh + 3)))     # the tab page's face below the grid
+    if [ $((ly + lh + 4)) -lt $((gy + gh - 20)) ]; then
+        check "below the last whole row" "$(pixel "$1" $((lx + lw / 2)) $((ly + lh + 4)))" "$face"
+    fi
+    if [ $((lx + lw + 4)) -lt $((gx + gw - 20)) ]; then
+        check "right of the last whole column" "$(pixel "$1" $((lx + lw + 4)) $((ly + lh / 2)))" "$face"
+    fi
+}
+
+# The window at 96, 144 and 192 DPI. A first start takes the fitting size, which shows every
+# cell and both headers and fits a 1366 x 768 screen at 96 DPI and a 2560 x 1440 one at 192
+# (less a task bar of 48 px at 100 %); every value 101-356 and every four-character name fits
+# its box in every cell, every text its control; at the base size only whole cells show; the
+# preview opens beside the window or else clear of its grid and buttons; a WM_DPICHANGED (as
+# from moving to another monitor) rescales it.
 for dpi in 96 144 192; do
     new_case "dpi-$dpi"
     set_dpi "$dpi"
+    sed_sxf "$dir/t846.dat"
+    cp "$dir/t846.dat" "$dir/t846.dat.before"
     if start_tool; then
-        check_size "$(sed -n 's/^client=//p' "$dir/info.txt")" "$dpi"
+        fitting=$(probe fitting | sed -n 's/^fitting=//p')
+        check "client at the fitting size" "$(sed -n 's/^client=//p' "$dir/info.txt")" "$fitting"
+        check "whole table" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
+        IFS=, read -r wx wy ww wh <<<"$(probe place | sed -n 's/^window=//p')"
+        case $dpi in
+            96) [ "$ww" -le 1366 ] && [ "$wh" -le $((768 - 48)) ] || fail "window ${ww}x$wh does not fit 1366 x 768" ;;
+            192) [ "$ww" -le 2560 ] && [ "$wh" -le $((1440 - 96)) ] || fail "window ${ww}x$wh does not fit 2560 x 1440" ;;
+        esac
+        check "cell 16,16" "$(cell_text 16 16 | cut -d' ' -f1)" 356
         check_fit "$dpi"
-        [ "$dpi" = 96 ] || import -window "$win" "$root/build/window-$dpi.png"
+        check_cells "$dpi"
+        import -window "$win" "$dir/shot.png"
+        [ "$dpi" = 96 ] || cp "$dir/shot.png" "$root/build/window-$dpi.png"
+        [ "$dpi" = 96 ] && cp "$dir/shot.png" "$root/build/window.png"
+        # The preview: beside the window where there is room, else over the memo's side.
+        click_control 1005
+        for _ in $(seq 50); do probe beside >"$dir/beside.txt" 2>/dev/null && break; sleep 0.2; done
+        sleep 0.5
+        probe beside >"$dir/beside.txt" || fail "the preview did not open"
+        check "preview on the work area" "$(sed -n 's/^on-work-area=//p' "$dir/beside.txt")" 1
+        check "preview over the grid" "$(sed -n 's/^overlaps-grid=//p' "$dir/beside.txt")" 0
+        check "preview over the buttons" "$(sed -n 's/^overlaps-buttons=//p' "$dir/beside.txt")" 0
+        [ "$dpi" = 96 ] && check "preview beside the window" "$(sed -n 's/^overlaps-window=//p' "$dir/beside.txt")" 0
+        pwin=$(xdotool search --onlyvisible --name '^プレビュー' | head -n1)
+        [ -n "$pwin" ] && xdotool mousemove --window "$pwin" 100 100 click 1 sleep 0.3 key Escape
+        sleep 0.5
+        # The base size: scroll bars, and only whole cells.
+        base="$(((677 * dpi + 48) / 96))x$(((439 * dpi + 48) / 96))"
+        check "base size" "$(resize_client "${base%x*}" "${base#*x}")" "$base"
+        check "no smaller than the base size" "$(resize_client 300 200)" "$base"
+        key_point
+        check_cells "$dpi"
+        import -window "$win" "$dir/base.png"
+        check_edges "$dir/base.png"
+        resize_client "${fitting%x*}" "${fitting#*x}" >/dev/null
+        key_point
         moved=$((dpi == 192 ? 96 : 192))
-        check_size "$(probe dpi "$moved" | sed -n 's/^client=//p')" "$moved"
-        [ "$moved" -lt "$dpi" ] || check_fit "$moved"
+        read -r before_w before_h <<<"$(probe place | sed -n 's/^client=//p' | tr x ' ')"
+        after=$(probe dpi "$moved" | sed -n 's/^client=//p')
+        near "${after%x*}" $((before_w * moved / dpi)) && near "${after#*x}" $((before_h * moved / dpi)) ||
+            fail "client $after after a move to $moved DPI, expected $((before_w * moved / dpi))x$((before_h * moved / dpi))"
+        [ "$moved" -lt "$dpi" ] || { check_fit "$moved"; check_cells "$moved"; }
+        key_point
         key Escape
         wait_exit
-        cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "Escape changed the settings file"
+        cmp -s "$dir/t846.dat" "$dir/t846.dat.before" || fail "Escape changed the settings file"
     fi
     end_case
 done
@@ -660,6 +746,143 @@ if start_tool; then
 fi
 cmp -s "$dir/t846.dat" "$work/t846.dat.in" || fail "the read-only settings file was written over"
 case $(attrs "$dir/t846.dat") in *R*) ;; *) fail "t846.dat lost its read-only attribute" ;; esac
+end_case
+
+# The size comes back: resized to the fitting size from a kept base size, the grid shows all
+# 256 cells; OK keeps the size in WINDOW=, and the next start has it; maximised likewise.
+new_case window-size
+{ cat "$work/t846.dat.in"; printf 'WINDOW=100 80 700 500 0\n'; } >"$dir/t846.dat"
+if start_tool; then
+    IFS=, read -r wx wy ww wh <<<"$(probe place | sed -n 's/^window=//p')"
+    check "kept size" "$wx $wy $ww $wh" "100 80 700 500"
+    view=$(probe view | sed -n 's/^view=//p')
+    [ "$view" != "1 1 16 16" ] || fail "the whole table at 700 x 500"
+    fitting=$(probe fitting | sed -n 's/^fitting=//p')
+    check "resized" "$(resize_client "${fitting%x*}" "${fitting#*x}")" "$fitting"
+    check "whole table" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
+    hidden=0
+    for r in $(seq 1 16); do for c in $(seq 1 16); do
+        probe cellrect "$c" "$r" >/dev/null || hidden=$((hidden + 1))
+    done; done
+    check "cells not in view" "$hidden" 0
+    check "still whole" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
+    IFS=, read -r wx wy ww wh <<<"$(probe place | sed -n 's/^window=//p')"
+    key_point
+    key alt+y
+    wait_exit
+    check "WINDOW= line" "$(grep -a '^WINDOW=' "$dir/t846.dat" | tr -d '\r')" "WINDOW=$wx $wy $ww $wh 0"
+    check "position lines" "$(dat_line "$dir/t846.dat" 1),$(dat_line "$dir/t846.dat" 2)" "$wx,$wy"
+    cp "$sample" "$dir/JWC_TEMP.TXT"
+    if start_tool; then
+        check "size next start" "$(probe place | sed -n 's/^window=//p')" "$wx,$wy,$ww,$wh"
+        check "whole table next start" "$(probe view | sed -n 's/^view=//p')" "1 1 16 16"
+        probe maximise >/dev/null
+        check "maximised" "$(probe place | sed -n 's/^maximised=//p')" 1
+        # Without a window manager Wine leaves the X window as it was: the keys still go there.
+        key alt+y
+        wait_exit
+        check "WINDOW= line when maximised" "$(grep -a '^WINDOW=' "$dir/t846.dat" | tr -d '\r')" "WINDOW=$wx $wy $ww $wh 1"
+        cp "$sample" "$dir/JWC_TEMP.TXT"
+        if start_tool; then
+            check "maximised next start" "$(probe place | sed -n 's/^maximised=//p')" 1
+            key Escape
+            wait_exit
+        fi
+    fi
+fi
+end_case
+
+# Help at hand: F1 shows the help with the version, Escape there closes it alone; the tooltips
+# of the buttons and tabs; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp switch tables
+# as a click does (the table left keeps its edit); the palette (F4) sets the range to the
+# picked colour, one undo step.
+new_case help-tabs-palette
+if start_tool; then
+    key F1
+    for _ in $(seq 50); do [ "$(probe help | sed -n 's/^open=//p')" = 1 ] && break; sleep 0.2; done
+    probe help >"$dir/help.txt" || fail "no help window"
+    case $(sed -n 's/^first=//p' "$dir/help.txt") in
+        "t846 バージョン 1.0.0"*) ;;
+        *) fail "help's first line: $(sed -n 's/^first=//p' "$dir/help.txt")" ;;
+    esac
+    hwin=$(xdotool search --onlyvisible --name '^t846 の使い方' | head -n1)
+    [ -n "$hwin" ] && xdotool mousemove --window "$hwin" 50 50 key Escape
+    sleep 0.5
+    check "help closed" "$(probe help | sed -n 's/^open=//p')" 0
+    check "the tool after the help" "$(probe info | sed -n 's/^tabs=//p')" 20
+    # Each button's tooltip names its key, each tab's shows its table's comment.
+    probe tips >"$dir/tips.txt"
+    tip() { sed -n "s/^tip=$1|//p" "$dir/tips.txt"; }
+    check "OK's tooltip" "$(tip 1)" "表示中の表で線色を変換して閉じます（Alt+Y）"
+    check "Cancel's tooltip" "$(tip 2)" "何も書き込まずに閉じます（Alt+N、Esc）"
+    for id in 1005 1006 1003 1004; do
+        case $(tip "$id") in *"（"*"）") ;; *) fail "tooltip of $id: $(tip "$id")" ;; esac
+    done
+    check "tab 1's tooltip" "$(tip tab0)" "表①：表1"
+    check "tab 2's tooltip" "$(tip tab1)" "表②：壁・建具 (g+l)%9+1"
+    check "tab 3's tooltip" "$(tip tab2)" "表③（コメントなし）"
+    tab_now() { probe info | sed -n 's/^tab=//p'; }
+    click_cell 1 1
+    type_text 9
+    key Return
+    key ctrl+Tab
+    check "Ctrl+Tab" "$(tab_now)" 2
+    check "comment of table 3" "$(probe info | sed -n 's/^comment=//p')" ""
+    key ctrl+shift+Tab ctrl+shift+Tab
+    check "Ctrl+Shift+Tab" "$(tab_now)" 0
+    check "comment of table 1" "$(probe info | sed -n 's/^comment=//p')" "表1"
+    key ctrl+Next
+    check "Ctrl+PageDown" "$(tab_now)" 1
+    check "table 2 kept its edit" "$(cell_text 1 1 | cut -d' ' -f1)" 9
+    key ctrl+Prior ctrl+Prior
+    check "Ctrl+PageUp round" "$(tab_now)" 19
+    key ctrl+Tab ctrl+Tab
+    check "back on table 2" "$(tab_now)" 1
+    click_cell 3 4
+    key shift+Right shift+Down
+    key F4
+    key Right Right Down Return                      # 1 -> 3 -> 103
+    check "palette" "$(cell_text 3 4 | cut -d' ' -f1) $(cell_text 4 5 | cut -d' ' -f1)" "103 103"
+    key ctrl+z
+    check "palette undone" "$(cell_text 3 4 | cut -d' ' -f1) $(cell_text 4 5 | cut -d' ' -f1)" \
+        "$(( (2 + 3) % 9 + 1 )) $(( (3 + 4) % 9 + 1 ))"
+    key F4
+    key Escape                                       # leaves the palette alone
+    kill -0 "$pid" 2>/dev/null || fail "Escape in the palette closed the window"
+    check "palette left" "$(cell_text 3 4 | cut -d' ' -f1)" "$(( (2 + 3) % 9 + 1 ))"
+    key alt+y
+    wait_exit
+    check "saved edit" "$(dat_line "$dir/t846.dat" "$(value_line 2 0)")" 9
+fi
+end_case
+
+# High contrast: a high-contrast colour scheme in the registry, and the high-contrast path
+# (Wine cannot switch the setting on: the variable T846_TEST_HIGH_CONTRAST=1 stands in): the
+# window, its panels and the grid take the system's colours, the swatches keep theirs.
+new_case high-contrast
+printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Control Panel\Colors]' \
+    '"Window"="0 0 0"' '"WindowText"="255 255 255"' '"ButtonFace"="0 0 0"' '"ButtonText"="255 255 255"' \
+    '"Hilight"="26 235 255"' '"HilightText"="0 0 0"' '"GrayText"="63 242 63"' '"HotTrackingColor"="255 255 0"' \
+    '"ButtonShadow"="255 255 255"' '"ButtonHilight"="255 255 255"' '"WindowFrame"="255 255 255"' >"$work/hc.reg"
+printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Control Panel\Colors]' \
+    '"Window"="255 255 255"' '"WindowText"="0 0 0"' '"ButtonFace"="240 240 240"' '"ButtonText"="0 0 0"' \
+    '"Hilight"="0 120 215"' '"HilightText"="255 255 255"' '"GrayText"="109 109 109"' '"HotTrackingColor"="0 102 204"' \
+    '"ButtonShadow"="160 160 160"' '"ButtonHilight"="255 255 255"' '"WindowFrame"="100 100 100"' >"$work/normal.reg"
+wine regedit /S "$work/hc.reg" >/dev/null 2>&1 || true
+export T846_TEST_HIGH_CONTRAST=1
+if start_tool; then
+    click_cell 2 1
+    key shift+Right
+    sleep 0.5
+    import -window "$win" "$root/build/window-high-contrast.png"
+    check "window background" "$(pixel "$root/build/window-high-contrast.png" 3 $((ky + 40)))" "0,0,0"
+    IFS=, read -r mx my mw mh <<<"$(probe rect 1103 | sed -n 's/^rect=//p')"
+    check "memo background" "$(pixel "$root/build/window-high-contrast.png" $((mx + mw - 8)) $((my + mh - 8)))" "0,0,0"
+    key Escape
+    wait_exit
+fi
+unset T846_TEST_HIGH_CONTRAST
+wine regedit /S "$work/normal.reg" >/dev/null 2>&1 || true
 end_case
 
 echo "window: $passed passed, $failed failed"

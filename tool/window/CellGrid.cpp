@@ -11,6 +11,7 @@
 
 #include "tool/Unit1.h"
 #include "tool/window/Controls.h"
+#include "tool/window/Dpi.h"
 #include "transfer/JwwGaibu.h"
 
 namespace win {
@@ -18,19 +19,39 @@ namespace win {
 namespace {
 
 const wchar_t kClassName[] = L"T846CellGrid";
-constexpr COLORREF kBodyLine = RGB(192, 192, 192);
-constexpr COLORREF kQuietCell = RGB(242, 242, 242);     // no selected entity on the layer
-constexpr COLORREF kQuietText = RGB(128, 128, 128);
-constexpr COLORREF kShutHatch = RGB(200, 170, 170);     // the layer cannot hold a selection
-constexpr COLORREF kCountText = RGB(0, 70, 170);
-constexpr COLORREF kWriteMark = RGB(0, 90, 200);
 constexpr COLORREF kNeutralSwatch = RGB(160, 160, 160); // SXF colours without a screen colour
-constexpr COLORREF kRangeCell = RGB(204, 222, 246);      // selected, the grid focused
-constexpr COLORREF kRangeCellIdle = RGB(226, 232, 240);  // selected, the focus elsewhere
-constexpr COLORREF kRangeHeader = RGB(214, 226, 240);    // a header of a selected row or column
+
+// The grid's colours: its own tints, or in high contrast the system's colours only (the
+// swatches keep theirs, outlined in the text colour).
+struct TColours {
+    COLORREF back, text, bodyLine, headerLine, header, headerText, quietCell, quietText, shutHatch,
+        count, writeMark, focusFrame, range, rangeText, rangeIdle, rangeHeader, rangeHeaderText,
+        swatchEdge, outside;
+};
+
+TColours GridColours(bool high) {
+    auto sys = [](int i) { return GetSysColor(i); };
+    if (high)
+        return {sys(COLOR_WINDOW), sys(COLOR_WINDOWTEXT), sys(COLOR_WINDOWTEXT), sys(COLOR_BTNTEXT),
+                sys(COLOR_BTNFACE), sys(COLOR_BTNTEXT), sys(COLOR_WINDOW), sys(COLOR_GRAYTEXT),
+                sys(COLOR_GRAYTEXT), sys(COLOR_WINDOWTEXT), sys(COLOR_HOTLIGHT), sys(COLOR_WINDOWTEXT),
+                sys(COLOR_HIGHLIGHT), sys(COLOR_HIGHLIGHTTEXT), sys(COLOR_HIGHLIGHT), sys(COLOR_HIGHLIGHT),
+                sys(COLOR_HIGHLIGHTTEXT), sys(COLOR_WINDOWTEXT), sys(COLOR_BTNFACE)};
+    return {sys(COLOR_WINDOW), sys(COLOR_WINDOWTEXT), RGB(192, 192, 192), sys(COLOR_BTNSHADOW),
+            sys(COLOR_BTNFACE), sys(COLOR_BTNTEXT),
+            RGB(242, 242, 242),                  // no selected entity on the layer
+            RGB(128, 128, 128),
+            RGB(200, 170, 170),                  // the layer cannot hold a selection
+            RGB(0, 70, 170), RGB(0, 90, 200), sys(COLOR_WINDOWTEXT),
+            RGB(204, 222, 246), sys(COLOR_WINDOWTEXT),   // selected, the grid focused
+            RGB(226, 232, 240),                  // selected, the focus elsewhere
+            RGB(214, 226, 240), sys(COLOR_BTNTEXT),      // a header of a selected row or column
+            RGB(96, 96, 96), sys(COLOR_BTNFACE)};
+}
 constexpr UINT_PTR kEditSubclass = 1;
 
-// 26 -> "26", 1234 -> "1.2k", 25000 -> "25k", 3400000 -> "3.4M": fits a cell's corner.
+// 26 -> "26", 1234 -> "1.2k", 25000 -> "25k", 3400000 -> "3.4M": fits a cell's corner (at most
+// four characters; the widest are measured in Measure).
 UnicodeString ShortCount(int n) {
     auto scaled = [](int v, int unit, char16_t suffix) {
         const int tenths = static_cast<int>(static_cast<long long>(v) * 10 / unit);
@@ -55,6 +76,27 @@ bool KeyDown(int key) { return GetKeyState(key) < 0; }
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     SetBkColor(dc, c);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+Layout::TRect L(const RECT& r) { return Layout::TRect{r.left, r.top, r.right, r.bottom}; }
+
+// The widest of texts in the font selected into dc.
+int Widest(HDC dc, std::initializer_list<const char16_t*> texts) {
+    int widest = 0;
+    for (const char16_t* t : texts) {
+        SIZE z{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(t),
+                              static_cast<int>(std::char_traits<char16_t>::length(t)), &z);
+        widest = std::max(widest, static_cast<int>(z.cx));
+    }
+    return widest;
+}
+
+int TextHeight(HDC dc) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    return tm.tmHeight;
 }
 
 }  // namespace
@@ -121,6 +163,7 @@ void CellGrid::SetDpi(int dpi, HFONT font) {
     HFONT small = CreateFontIndirectW(&lf);
     if (smallFont_) DeleteObject(smallFont_);
     smallFont_ = small;
+    Measure();
     if (!hwnd_) return;
     SetFont(edit_, font_);
     if (editing_) {                          // the open edit box follows its cell
@@ -130,6 +173,41 @@ void CellGrid::SetDpi(int dpi, HFONT font) {
     UpdateScrollBars();
     ScrollTo(leftCol_, topRow_);
     InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+// Every value 0-356 and every count the corner can show, in the fonts the cells use: the
+// columns are as wide and the rows as high as the widest of them needs.
+void CellGrid::Measure() {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    text_.valueWidth = 0;
+    for (int v = 0; v <= 356; ++v) {
+        if (ColourRule(v) != v) continue;
+        const UnicodeString s = IntToStrS(v);
+        text_.valueWidth = std::max(text_.valueWidth, Widest(dc, {s.c_str()}));
+    }
+    text_.valueHeight = TextHeight(dc);
+    // Names of four full-width characters show whole: as wide as four ideographs.
+    text_.nameWidth = Widest(dc, {u"国国国国", u"通り芯部", u"下書き線"});
+    text_.digitWidth = Widest(dc, {u"0", u"8", u"B", u"D"});
+    SelectObject(dc, smallFont_ ? smallFont_ : font_);
+    text_.countWidth = Widest(dc, {u"888", u"8.8k", u"88k", u"888k", u"8.8M", u"88M"});
+    text_.countHeight = TextHeight(dc);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    m_ = Layout::CellMetrics(text_, dpi_);
+}
+
+Layout::TGridNeed CellGrid::Need() const {
+    RECT edge{0, 0, 0, 0};
+    AdjustWindowRectEx(&edge, WS_CHILD, FALSE, WS_EX_CLIENTEDGE);
+    return Layout::TGridNeed{Layout::GridFullSize(m_, static_cast<int>(edge.right)),
+                             std::max(GetSystemMetrics(SM_CXVSCROLL), ScaleBy(17, dpi_))};
+}
+
+void CellGrid::SetHighContrast(bool on) {
+    highContrast_ = on;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void CellGrid::SetInfo(const TLayerInfo& info) {
@@ -184,6 +262,11 @@ void CellGrid::BeginEdit(const UnicodeString& text) {
 
 // --- Geometry ---
 
+RECT CellGrid::ShowCell(int col, int row) {
+    ScrollInto(col, row);
+    return CellRect(col, row);
+}
+
 int CellGrid::VisibleCols() const {
     RECT c;
     GetClientRect(hwnd_, &c);
@@ -200,32 +283,55 @@ RECT CellGrid::CellRect(int col, int row) const {
     if ((col != 0 && col < leftCol_) || (row != 0 && row < topRow_)) return RECT{0, 0, 0, 0};
     int x = col == 0 ? 0 : HeadPitchX() + ColPitch() * (col - leftCol_);
     int y = row == 0 ? 0 : HeadPitchY() + RowPitch() * (row - topRow_);
-    return RECT{x, y, x + S(col == 0 ? HeaderWidth : ColWidth),
-                y + S(row == 0 ? HeaderHeight : RowHeight)};
+    return RECT{x, y, x + (col == 0 ? m_.headerWidth : m_.colWidth),
+                y + (row == 0 ? m_.headerHeight : m_.rowHeight)};
 }
 
 bool CellGrid::HitTest(int x, int y, int& col, int& row) const {
     if (x < 0 || y < 0) return false;
     col = x < HeadPitchX() ? 0 : leftCol_ + (x - HeadPitchX()) / ColPitch();
     row = y < HeadPitchY() ? 0 : topRow_ + (y - HeadPitchY()) / RowPitch();
-    return col < Cols && row < Rows;
+    // Only whole cells are shown: the empty strip beyond them is no cell.
+    return col < Cols && row < Rows && col < leftCol_ + VisibleCols() && row < topRow_ + VisibleRows();
 }
 
 // --- Scrolling and moving ---
 
+// Which bars the grid needs follows from its window's size, not its client area (which the bars
+// shown so far make smaller): a bar only where the cells do not fit, counting the other bar.
 void CellGrid::UpdateScrollBars() {
+    if (updatingBars_) return;               // showing a bar resizes the client: WM_SIZE again
+    updatingBars_ = true;
+    RECT w, edge{0, 0, 0, 0};
+    GetWindowRect(hwnd_, &w);
+    AdjustWindowRectEx(&edge, WS_CHILD, FALSE, WS_EX_CLIENTEDGE);
+    const Layout::TSize full = Layout::GridFullSize(m_, static_cast<int>(edge.right));
+    const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    bool horz = width < full.width, vert = height < full.height;
+    if (horz && !vert) vert = height - barH < full.height;
+    if (vert && !horz) horz = width - barW < full.width;
+    ShowScrollBar(hwnd_, SB_HORZ, horz);
+    ShowScrollBar(hwnd_, SB_VERT, vert);
+    if (!horz) leftCol_ = 1;
+    if (!vert) topRow_ = 1;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    si.fMask = SIF_ALL;
     si.nMin = 1;
-    si.nMax = Cols - 1;
-    si.nPage = static_cast<UINT>(VisibleCols());
-    si.nPos = leftCol_;
-    SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
-    si.nMax = Rows - 1;
-    si.nPage = static_cast<UINT>(VisibleRows());
-    si.nPos = topRow_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    if (horz) {
+        si.nMax = Cols - 1;
+        si.nPage = static_cast<UINT>(VisibleCols());
+        si.nPos = leftCol_;
+        SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+    }
+    if (vert) {
+        si.nMax = Rows - 1;
+        si.nPage = static_cast<UINT>(VisibleRows());
+        si.nPos = topRow_;
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    }
+    updatingBars_ = false;
 }
 
 void CellGrid::ScrollTo(int leftCol, int topRow) {
@@ -315,10 +421,11 @@ UnicodeString CellGrid::Caption(int col, int row) const {
 }
 
 void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
+    const TColours c = GridColours(highContrast_);
     const bool fixed = col == 0 || row == 0;
     RECT lineR{r.left, r.bottom, r.right + Line, r.bottom + Line};
     RECT lineB{r.right, r.top, r.right + Line, r.bottom};
-    COLORREF line = fixed ? GetSysColor(COLOR_BTNSHADOW) : kBodyLine;
+    COLORREF line = fixed ? c.headerLine : c.bodyLine;
     Fill(dc, lineR, line);
     Fill(dc, lineB, line);
     if (!fixed) {
@@ -328,86 +435,102 @@ void CellGrid::PaintCell(HDC dc, int col, int row, RECT r) {
     // The headers of the selected rows and columns stand out, as in a spreadsheet.
     const bool ofRange = (col == 0 && row >= sel_.Top() && row <= sel_.Bottom()) ||
                          (row == 0 && col >= sel_.Left() && col <= sel_.Right());
-    Fill(dc, r, ofRange ? kRangeHeader : GetSysColor(COLOR_BTNFACE));
+    Fill(dc, r, ofRange ? c.rangeHeader : c.header);
     RECT e = r;
     DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetTextColor(dc, ofRange ? c.rangeHeaderText : c.headerText);
     SetBkMode(dc, TRANSPARENT);
     if (col == 0 && row == 0) return;
     const UnicodeString digit(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
     const UnicodeString name = HeaderName(col, row);
-    const UINT cut = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-    if (col == 0) {                          // "0 一階平面" on one line
-        RECT d{r.left + S(4), r.top, r.left + S(16), r.bottom};
-        DrawTextW(dc, W(digit), 1, &d, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        RECT n{r.left + S(16), r.top, r.right - S(2), r.bottom};
-        DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_LEFT | DT_VCENTER | cut);
-    } else {                                 // the digit above the layer's name
-        const int half = (r.top + r.bottom) / 2;
-        RECT d{r.left, r.top + S(1), r.right, half};
-        DrawTextW(dc, W(digit), 1, &d, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        RECT n{r.left + S(2), half, r.right - S(2), r.bottom - S(1)};
-        DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, DT_CENTER | DT_VCENTER | cut);
-    }
+    const UINT flags = (col == 0 ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const Layout::THeaderBoxes b = Layout::HeaderBoxes(L(r), col == 0, m_, text_);
+    RECT d = R(b.digit), n = R(b.name);
+    DrawTextW(dc, W(digit), 1, &d, flags);
+    DrawTextW(dc, W(name), static_cast<int>(name.size()), &n, flags | DT_END_ELLIPSIS);
     SetBkMode(dc, OPAQUE);
 }
 
 // A body cell: its value beside a swatch of that colour, the number of selected entities on its
-// layer in the top right corner; quieter without entities, hatched where the layer cannot hold
+// layer above the swatch; quieter without entities, hatched where the layer cannot hold
 // a selection, framed for the layer the host writes to. Cells of the range are tinted; the
 // current cell has a dark frame while the grid has the focus.
 void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r) {
+    const TColours c = GridColours(highContrast_);
     const int layer = (row - 1) * 16 + col - 1;
     const int count = info_.count[layer];
     const bool focused = OwnsFocus();
     const bool current = col == sel_.anchorCol && row == sel_.anchorRow;
     const bool inRange = sel_.Contains(col, row) && (!current || sel_.Cols() * sel_.Rows() > 1);
-    const COLORREF back = inRange ? (focused ? kRangeCell : kRangeCellIdle)
-                                  : count > 0 ? GetSysColor(COLOR_WINDOW) : kQuietCell;
+    const COLORREF back = inRange ? (focused ? c.range : c.rangeIdle) : count > 0 ? c.back : c.quietCell;
     Fill(dc, r, back);
     if (HoldsNone(info_.use[layer])) {
-        HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, kShutHatch);
-        SetBkColor(dc, inRange ? back : kQuietCell);
+        HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, c.shutHatch);
+        SetBkColor(dc, back);
         FillRect(dc, &r, hatch);
         DeleteObject(hatch);
     }
-    auto frame = [&](COLORREF c) {           // two pixels (more at a higher DPI) inside the cell
-        HBRUSH b = CreateSolidBrush(c);
+    auto frame = [&](COLORREF colour) {      // two pixels (more at a higher DPI) inside the cell
+        HBRUSH b = CreateSolidBrush(colour);
         RECT f = r;
-        for (int i = 0; i < S(2); ++i) {
+        for (int i = 0; i < m_.frame; ++i) {
             FrameRect(dc, &f, b);
             InflateRect(&f, -1, -1);
         }
         DeleteObject(b);
     };
-    if (layer == info_.writeLayer) frame(kWriteMark);
-    if (current && focused) frame(GetSysColor(COLOR_WINDOWTEXT));
+    if (layer == info_.writeLayer) frame(c.writeMark);
+    if (current && focused) frame(c.focusFrame);
 
+    const Layout::TBodyBoxes b = Layout::BodyBoxes(L(r), m_, text_);
     const UnicodeString& s = cells_[row][col];
     const int v = ColourRule(StrToIntDef0(s));
     if (v > 0) {                             // the swatch, left, in the colour's screen colour
-        RECT sw{r.left + S(4), r.bottom - S(14), r.left + S(14), r.bottom - S(4)};
+        RECT sw = R(b.swatch);
         const int rgb = ColourDisp(v);
         Fill(dc, sw, HasColourDisp(v) ? RGB(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF)
                                       : kNeutralSwatch);
-        HBRUSH edge = CreateSolidBrush(RGB(96, 96, 96));
+        HBRUSH edge = CreateSolidBrush(c.swatchEdge);
         FrameRect(dc, &sw, edge);
         DeleteObject(edge);
     }
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, count > 0 ? GetSysColor(COLOR_WINDOWTEXT) : kQuietText);
-    RECT t{r.left + S(15), r.top + S(6), r.right - S(2), r.bottom};
+    const bool strong = count > 0 || (inRange && highContrast_);
+    SetTextColor(dc, inRange && highContrast_ && focused ? c.rangeText : strong ? c.text : c.quietText);
+    RECT t = R(b.value);
     DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (count > 0) {
         HGDIOBJ old = SelectObject(dc, smallFont_ ? smallFont_ : font_);
-        SetTextColor(dc, kCountText);
+        SetTextColor(dc, inRange && highContrast_ && focused ? c.rangeText : c.count);
         const UnicodeString n = ShortCount(count);
-        RECT c{r.left + S(2), r.top, r.right - S(3), r.top + S(11)};
-        DrawTextW(dc, W(n), static_cast<int>(n.size()), &c, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        RECT k = R(b.count);
+        DrawTextW(dc, W(n), static_cast<int>(n.size()), &k, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, old);
     }
     SetBkMode(dc, OPAQUE);
+}
+
+// What the window tests measure: a part's rectangle and the text drawn in it.
+UnicodeString CellGrid::PartText(int col, int row, int part) const {
+    if (col < 0 || col >= Cols || row < 0 || row >= Rows || (col == 0 && row == 0)) return u"0 0 0 0|";
+    const RECT cell = CellRect(col, row);
+    Layout::TRect box = L(cell);
+    UnicodeString text;
+    if (col == 0 || row == 0) {
+        const Layout::THeaderBoxes b = Layout::HeaderBoxes(box, col == 0, m_, text_);
+        if (part == 1) box = b.name, text = HeaderName(col, row);
+        if (part == 2) box = b.digit, text = UnicodeString(1, char16_t(HexDigits[(col == 0 ? row : col) - 1]));
+    } else {
+        const Layout::TBodyBoxes b = Layout::BodyBoxes(box, m_, text_);
+        const int count = info_.count[(row - 1) * 16 + col - 1];
+        if (part == 1) box = b.value, text = cells_[row][col];
+        if (part == 2) box = b.count, text = count > 0 ? ShortCount(count) : UnicodeString();
+        if (part == 3) box = b.swatch;
+    }
+    if (cell.right <= cell.left) box = Layout::TRect{};
+    return IntToStrS(box.left) + u" " + IntToStrS(box.top) + u" " + IntToStrS(box.right) + u" " +
+           IntToStrS(box.bottom) + u"|" + text;
 }
 
 void CellGrid::Hover(int col, int row) {
@@ -424,22 +547,18 @@ void CellGrid::TellCell() {
     else onCellInfo(sel_.anchorCol, sel_.anchorRow);
 }
 
+// Whole cells only: what lies beyond the last whole row or column is left empty, so that no
+// sliver of a cell shows at the edges.
 void CellGrid::Paint(HDC dc, const RECT& client) {
-    Fill(dc, client, GetSysColor(COLOR_WINDOW));
+    Fill(dc, client, GridColours(highContrast_).outside);
     HGDIOBJ old = SelectObject(dc, font_);
+    const int lastCol = leftCol_ + VisibleCols() - 1, lastRow = topRow_ + VisibleRows() - 1;
     auto paintRow = [&](int row) {
         PaintCell(dc, 0, row, CellRect(0, row));
-        for (int col = leftCol_; col < Cols; ++col) {
-            RECT r = CellRect(col, row);
-            if (r.left >= client.right) break;
-            PaintCell(dc, col, row, r);
-        }
+        for (int col = leftCol_; col <= lastCol; ++col) PaintCell(dc, col, row, CellRect(col, row));
     };
     paintRow(0);
-    for (int row = topRow_; row < Rows; ++row) {
-        if (CellRect(0, row).top >= client.bottom) break;
-        paintRow(row);
-    }
+    for (int row = topRow_; row <= lastRow; ++row) paintRow(row);
     SelectObject(dc, old);
 }
 
@@ -454,9 +573,10 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
         win::PaintBuffered(hwnd_, [this](HDC dc, const RECT& c) { Paint(dc, c); });
         return 0;
-    case WM_SIZE:
+    case WM_SIZE:                            // which cells are whole changes: paint them all
         UpdateScrollBars();
         ScrollTo(leftCol_, topRow_);
+        InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     case WM_SETFOCUS:
         TellCell();
@@ -511,6 +631,16 @@ LRESULT CellGrid::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case MsgCellCaption:
         SetWindowTextW(hwnd_, W(Caption(static_cast<int>(wp), static_cast<int>(lp))));
+        return 1;
+    case MsgCellPart: {
+        const int col = static_cast<int>(wp & 0xFF), row = static_cast<int>(wp >> 8 & 0xFF);
+        if ((wp & 0x10000) && col > 0 && row > 0) ScrollInto(col, row);
+        SetWindowTextW(hwnd_, W(PartText(col, row, static_cast<int>(lp))));
+        return 1;
+    }
+    case MsgView:
+        SetWindowTextW(hwnd_, W(IntToStrS(leftCol_) + u" " + IntToStrS(topRow_) + u" " +
+                                IntToStrS(VisibleCols()) + u" " + IntToStrS(VisibleRows())));
         return 1;
     case WM_LBUTTONDOWN:
         OnButtonDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), false, (wp & MK_SHIFT) != 0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tool/Form1View.h"
+#include "tool/layout/WindowLayout.h"
 #include "tool/window/Controls.h"
 
 namespace win {
@@ -19,15 +20,17 @@ class CellGrid {
 public:
     static constexpr int Cols = 17;
     static constexpr int Rows = 17;
-    // Metrics at 96 DPI; the grid scales them by its DPI (SetDpi).
-    static constexpr int HeaderWidth = 100;  // the header column: group digit and name
-    static constexpr int ColWidth = 40;      // every body column
-    static constexpr int HeaderHeight = 34;  // the header row: layer digit above its name
-    static constexpr int RowHeight = 24;
     static constexpr int Line = 1;           // grid line right of and below every cell
-    // Private message for the window tests: wParam col, lParam row; the grid's window text
-    // becomes what that cell shows (read back with WM_GETTEXT, which crosses processes).
+    // Private messages for the window tests; each sets the grid's window text, read back with
+    // WM_GETTEXT, which crosses processes.
+    // wParam col, lParam row: what that cell shows.
     static constexpr UINT MsgCellCaption = WM_APP + 1;
+    // wParam col | row << 8 (| 0x10000: scrolled into view first), lParam the part: 0 the cell,
+    // 1 the value or the header's name, 2 the count or the header's digit, 3 the swatch:
+    // "left top right bottom|text" in the grid's client coordinates, the text drawn there.
+    static constexpr UINT MsgCellPart = WM_APP + 3;
+    // "leftCol topRow visibleCols visibleRows": the body cells in view, all of them whole.
+    static constexpr UINT MsgView = WM_APP + 4;
 
     bool Create(HWND parent, int id, RECT r, HFONT font);
     ~CellGrid();
@@ -35,7 +38,12 @@ public:
 
     // The font of the cells and the DPI the metrics scale to (96 = the base size); the grid
     // keeps using font, which the caller owns, and makes its own smaller one for the counts.
+    // Column widths and row heights follow from the text they must hold in that font.
     void SetDpi(int dpi, HFONT font);
+    // System colours for everything but the swatches (high contrast), else the grid's own.
+    void SetHighContrast(bool on);
+    // What the grid takes to show whole, border included, and the scroll bars' thickness.
+    Layout::TGridNeed Need() const;
 
     UnicodeString Cell(int col, int row) const;
     void SetCell(int col, int row, const UnicodeString& s);
@@ -59,6 +67,9 @@ public:
     bool OwnsFocus() const;                  // the grid or its edit box has the focus
     void EndEdit(bool keep);                 // keep: commit the typed text; else drop it
 
+    // A body cell scrolled into view, and its rectangle in client coordinates.
+    RECT ShowCell(int col, int row);
+
     // Where the first visible body cell lies, for scripted tests and hit tests.
     int TopRow() const { return topRow_; }
     int LeftCol() const { return leftCol_; }
@@ -76,11 +87,12 @@ private:
     void OnDrag(int x, int y);
     void ContextMenuAt(LPARAM lp);
 
-    int S(int v) const { return MulDiv(v, dpi_, 96); }
-    int ColPitch() const { return S(ColWidth) + Line; }
-    int RowPitch() const { return S(RowHeight) + Line; }
-    int HeadPitchX() const { return S(HeaderWidth) + Line; }
-    int HeadPitchY() const { return S(HeaderHeight) + Line; }
+    int ColPitch() const { return m_.colWidth + Line; }
+    int RowPitch() const { return m_.rowHeight + Line; }
+    int HeadPitchX() const { return m_.headerWidth + Line; }
+    int HeadPitchY() const { return m_.headerHeight + Line; }
+    void Measure();                          // text_ and m_ from the fonts
+    UnicodeString PartText(int col, int row, int part) const;
 
     void Paint(HDC dc, const RECT& client);
     void PaintCell(HDC dc, int col, int row, RECT r);
@@ -106,6 +118,10 @@ private:
     HFONT font_ = nullptr;
     HFONT smallFont_ = nullptr;              // the counts in the cells' corners
     int dpi_ = 96;
+    Layout::TCellText text_;                 // the texts' extents in the fonts
+    Layout::TCellMetrics m_;                 // cell sizes that hold them
+    bool highContrast_ = false;
+    bool updatingBars_ = false;
     std::array<std::array<UnicodeString, Cols>, Rows> cells_{};   // [row][col]
     TLayerInfo info_;
     int hoverCol_ = -1, hoverRow_ = -1;

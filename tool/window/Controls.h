@@ -105,13 +105,14 @@ struct Edit {
     void SetText(const UnicodeString& s) const { SetWindowTextW(hwnd, W(s)); }
 };
 
-// Read-only multi-line text with a vertical scroll bar, no word wrap; not a Tab stop.
+// Read-only multi-line text, a vertical scroll bar where asked, no word wrap; not a Tab stop.
 struct Memo {
     HWND hwnd = nullptr;
 
-    void Create(HWND parent, int id, const UnicodeString& text, RECT r) {
+    void Create(HWND parent, int id, const UnicodeString& text, RECT r, bool scrollBar = true) {
         hwnd = CreateChild(parent, WC_EDITW, text,
-                           ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL,
+                           ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
+                               (scrollBar ? WS_VSCROLL : 0),
                            r, id, WS_EX_CLIENTEDGE);
     }
 };
@@ -149,7 +150,8 @@ struct TabControl {
 
     void Create(HWND parent, int id, RECT r) {
         hwnd = CreateChild(parent, WC_TABCONTROLW, u"",
-                           WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN,
+                           WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSONBUTTONDOWN |
+                               TCS_OWNERDRAWFIXED,
                            r, id);
     }
     void Add(const UnicodeString& caption) const {

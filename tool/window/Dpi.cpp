@@ -3,6 +3,8 @@
 // to the screen's DPI there.
 #include "tool/window/Dpi.h"
 
+#include "tool/layout/WindowLayout.h"
+
 namespace win {
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
 using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using ParametersForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 
 template <typename Fn>
 Fn User32(const char* name) {
@@ -45,6 +48,48 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, int 
     if (!adjust || !adjust(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
     return r;
+}
+
+LOGFONTW MessageFont(int dpi) {
+    static const auto forDpi = User32<ParametersForDpiFn>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    LOGFONTW lf{};
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0, static_cast<UINT>(dpi))) {
+        lf = m.lfMessageFont;
+    } else if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+        lf = m.lfMessageFont;                // at the system's DPI
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, SystemDpi());
+    } else {
+        lstrcpynW(lf.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
+    }
+    const int least = ScaleBy(12, dpi);
+    if (lf.lfHeight > -least && lf.lfHeight < least) lf.lfHeight = -least;
+    lf.lfQuality = DEFAULT_QUALITY;
+    return lf;
+}
+
+RECT WorkAreaNearest(const RECT& r) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return r;
+    return mi.rcWork;
+}
+
+RECT OnNearestWorkArea(const RECT& r) {
+    const RECT w = WorkAreaNearest(r);
+    const Layout::TRect c = Layout::ClampInto(Layout::TRect{r.left, r.top, r.right, r.bottom},
+                                              Layout::TRect{w.left, w.top, w.right, w.bottom});
+    return RECT{c.left, c.top, c.right, c.bottom};
+}
+
+bool HighContrast() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof hc;
+    if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON))
+        return true;
+    wchar_t test[4] = {};
+    return GetEnvironmentVariableW(L"T846_TEST_HIGH_CONTRAST", test, 4) == 1 && test[0] == L'1';
 }
 
 }  // namespace win

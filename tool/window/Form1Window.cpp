@@ -1,5 +1,6 @@
-// The main window: layout of the controls from 96-DPI pixels scaled to the window's DPI,
-// colours and fonts, the view operations, the grid's commands with the clipboard and its context
+// The main window: the controls placed where Layout::LayOutForm1 puts them for the client size
+// and DPI, its size kept and restored, colours (high contrast too) and fonts, help, tooltips and
+// the palette, the view operations, the grid's commands with the clipboard and its context
 // menu, and the forwarding of clicks, tab changes and closing to TForm1.
 #include "tool/window/Form1Window.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tool/layout/HelpText.h"
 #include "tool/window/Clipboard.h"
 #include "tool/window/Dpi.h"
 
@@ -20,10 +22,6 @@ namespace {
 
 const wchar_t kClassName[] = L"T846Form1";
 const char16_t kCaption[] = u"t846－レイヤ→線色変換";
-// The client size at 96 DPI, scaled to the window's DPI. Wider than the bare table needs: names
-// in the headers, and the focused cell's line.
-constexpr int kClientWidth = 677;
-constexpr int kClientHeight = 439;
 constexpr COLORREF kPanelColour = RGB(192, 220, 192);
 constexpr COLORREF kMemoColour = RGB(187, 235, 244);
 
@@ -34,6 +32,7 @@ enum : int {
     IdButton3 = 1003,
     IdButton4 = 1004,
     IdButton5 = 1005,                        // the preview
+    IdButton6 = 1006,                        // help
     IdTab = 1100,
     IdEdit1 = 1101,
     IdGrid = 1102,
@@ -48,20 +47,8 @@ enum : int {
 };
 
 constexpr UINT MsgPreviewClosed = WM_APP + 20;
-
-// Panel1 fills the window above Panel2, the button bar along the bottom edge; both are drawn
-// as raised bevels on the window's own background, the controls sit on the window directly.
-constexpr RECT kPanel1{0, 0, kClientWidth, kClientHeight - 41};
-constexpr RECT kPanel2{0, kClientHeight - 41, kClientWidth, kClientHeight};
-
-// The tab control's own children are placed relative to it.
-constexpr int kTabLeft = 8, kTabTop = 8;
-RECT InTab(int left, int top, int width, int height) {
-    return Box(kTabLeft + left, kTabTop + top, width, height);
-}
-RECT InPanel2(int left, int top, int width, int height) {
-    return Box(kPanel2.left + left, kPanel2.top + top, width, height);
-}
+// The system menu's items of the window (ids below 0xF000, in steps of 16).
+constexpr UINT SysFittingSize = 0x0100, SysHelp = 0x0110;
 
 const char16_t kMemoText[] =
     u"◆0値は変換しません\r\n"
@@ -87,51 +74,23 @@ const char16_t kMemoText[] =
     u"　実行を行う必要がある\r\n"
     u"　場合があります。";
 
-struct TCheckDef { const char16_t* caption; int left, width; };
-const TCheckDef kChecks[5] = {
-    {u"点", 8, 41}, {u"文字", 48, 53}, {u"寸法図形", 105, 89}, {u"ソリッド", 196, 65},
-    {u"任意色", 264, 61},
+const char16_t* const kChecks[5] = {u"点", u"文字", u"寸法図形", u"ソリッド", u"任意色"};
+// Each tab: a circled number drawn as a ring round the number in the window's font, legible
+// at 96 DPI where the font's own circled digits are not.
+constexpr int kTabItemWidth = 32, kTabItemHeight = 20;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The buttons' tooltips: what each does and its key.
+const char16_t* const kButtonTips[] = {
+    u"表示中の表で線色を変換して閉じます（Alt+Y）",
+    u"何も書き込まずに閉じます（Alt+N、Esc）",
+    u"変換後の図をプレビューします（Alt+P）",
+    u"操作の説明とバージョン（F1）",
+    u"表示中の表のコメントと値を消します（Ctrl+Shift+Delete）",
+    u"JWF ファイルのレイヤ線色を読み込みます（Ctrl+O）",
 };
-constexpr int kChecksTop = 360;
-constexpr int kTabWidth = 481, kTabHeight = 328;
-constexpr int kTabItemWidth = 26, kTabItemHeight = 20;
-constexpr int kMemoLeft = kTabLeft + kTabWidth + 6;
-constexpr int kFontHeight = 13;              // pixels at 96 DPI
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-HFONT MakeFont(const wchar_t* face, BYTE charset, int height) {
-    LOGFONTW lf{};
-    lf.lfHeight = -height;                   // character height in pixels
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = charset;
-    lf.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
-}
-
-int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;                                // one is enough
-}
-
-bool FontInstalled(const wchar_t* face, BYTE charset) {
-    HDC dc = GetDC(nullptr);
-    LOGFONTW lf{};
-    lf.lfCharSet = charset;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    bool found = false;
-    EnumFontFamiliesExW(dc, &lf, FoundFont, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, dc);
-    return found;
-}
-
-// "ＭＳ ゴシック" in the Shift-JIS character set; its English name where only that is known;
-// else nothing, and the buttons keep the window's font.
-HFONT MakeButtonFont(int height) {
-    for (const wchar_t* face : {L"ＭＳ ゴシック", L"MS Gothic"})
-        if (FontInstalled(face, SHIFTJIS_CHARSET)) return MakeFont(face, SHIFTJIS_CHARSET, height);
-    return nullptr;
-}
+RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // The program's icon at a size; LoadImage picks the nearest picture of the icon file.
 HICON LoadIconSized(int size) {
@@ -155,57 +114,41 @@ LRESULT CALLBACK EscapeMeansNo(int code, WPARAM wp, LPARAM lp) {
     return CallNextHookEx(g_escapeMeansNo, code, wp, lp);
 }
 
-// A window's top-left corner that lies on no monitor (a monitor since removed, or the settings
-// of another screen) moves into the nearest monitor's work area, the whole window if it fits.
-POINT OnSomeMonitor(POINT p, int width, int height) {
-    if (MonitorFromPoint(p, MONITOR_DEFAULTTONULL)) return p;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &mi)) return p;
-    const RECT& w = mi.rcWork;
-    return POINT{std::clamp(p.x, w.left, std::max(w.left, w.right - width)),
-                 std::clamp(p.y, w.top, std::max(w.top, w.bottom - height))};
-}
-
 }  // namespace
 
 Form1Window::Form1Window(const UnicodeString& programPath) : form_(*this, programPath) {}
 
 Form1Window::~Form1Window() {
     if (font_) DeleteObject(font_);
-    if (buttonFont_) DeleteObject(buttonFont_);
     if (iconBig_) DestroyIcon(iconBig_);
     if (iconSmall_) DestroyIcon(iconSmall_);
     if (panelBrush_) DeleteObject(panelBrush_);
     if (memoBrush_) DeleteObject(memoBrush_);
     if (warningIcon_) DestroyIcon(warningIcon_);
+    if (faceBrush_) DeleteObject(faceBrush_);
 }
 
 bool Form1Window::Create() {
-    panelBrush_ = CreateSolidBrush(kPanelColour);
-    memoBrush_ = CreateSolidBrush(kMemoColour);
-
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = win::ObjectProc<Form1Window>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));   // the window's own follow its DPI
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = panelBrush_;
+    wc.hbrBackground = nullptr;              // WM_ERASEBKGND paints in the colours of the look
     wc.lpszClassName = kClassName;
     if (!RegisterClassExW(&wc)) return false;
 
-    // Fixed border, system menu and minimise only; the client area has the exact size, at the
-    // screen's DPI for a start (WM_CREATE lays out at the window's own).
+    // Resizable down to the base size; at the base size for a start, at the screen's DPI
+    // (WM_CREATE lays out at the window's own, the start-up places and sizes it).
     dpi_ = win::SystemDpi();
-    const RECT r = win::WindowRectForClient(Scale(kClientWidth), Scale(kClientHeight), kStyle, 0, dpi_);
+    const Layout::TSize base = Layout::BaseClientSize(dpi_);
+    const RECT r = win::WindowRectForClient(base.width, base.height, kStyle, 0, dpi_);
     hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                             wc.hInstance, this);
     return hwnd_ != nullptr;
 }
-
-void Form1Window::Place(HWND control, RECT base) { placements_.push_back({control, base}); }
 
 void Form1Window::CreateControls() {
     const RECT none{};
@@ -233,11 +176,12 @@ void Form1Window::CreateControls() {
     preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
     tab_.Create(hwnd_, IdTab, none);
     SetWindowTheme(tab_.hwnd, L"", L"");     // a plain face, the colour of the labels on it
+    SetWindowSubclass(tab_.hwnd, TabProc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowPos(tab_.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    memo1_.Create(hwnd_, IdMemo1, kMemoText, none);
+    CreateMemo(true);
     cellInfo_.Create(hwnd_, IdCellInfo, u"", none, SS_LEFT | SS_ENDELLIPSIS);
-    for (int i = 0; i < 5; ++i) checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i].caption, none);
+    for (int i = 0; i < 5; ++i) checks_[i].Create(hwnd_, IdCheck1 + i, kChecks[i], none);
     labelM_.Create(hwnd_, IdLabelM, u"", none, SS_CENTER);
     problem_.Create(hwnd_, IdProblem, u"", none, SS_OWNERDRAW | SS_NOTIFY);   // NOTIFY: for the tip
     ShowWindow(problem_.hwnd, SW_HIDE);
@@ -245,48 +189,98 @@ void Form1Window::CreateControls() {
     button1_.Create(hwnd_, IdButton1, u"ＯＫ (&Y)", none, true);
     button2_.Create(hwnd_, IdButton2, u"キャンセル (&N)", none, false);
     button5_.Create(hwnd_, IdButton5, u"プレビュー (&P)", none, false);
+    button6_.Create(hwnd_, IdButton6, u"？", none, false);
     button3_.Create(hwnd_, IdButton3, u"内容クリア", none, false);
     button4_.Create(hwnd_, IdButton4, u"JWF読込み", none, false);
 
-    // Where everything lies at 96 DPI; the labels that fit their text keep only their corner.
-    Place(label1_.hwnd, InTab(4, 28, 42, 16));
-    Place(edit1_.hwnd, InTab(64, 24, kTabWidth - 72, 24));
-    Place(labelL1_.hwnd, InTab(130, 48, 0, 0));
-    Place(labelL2_.hwnd, InTab(8, 96, 0, 0));
-    Place(grid_.Handle(), InTab(24, 64, kTabWidth - 32, kTabHeight - 72));
-    Place(tab_.hwnd, Box(kTabLeft, kTabTop, kTabWidth, kTabHeight));
-    Place(memo1_.hwnd, Box(kMemoLeft, 8, kClientWidth - 4 - kMemoLeft, kChecksTop + 10));
-    Place(cellInfo_.hwnd, Box(kTabLeft, kTabTop + kTabHeight + 4, kTabWidth, 16));
-    for (int i = 0; i < 5; ++i)
-        Place(checks_[i].hwnd, Box(kChecks[i].left, kChecksTop, kChecks[i].width, 17));
-    Place(labelM_.hwnd, Box(kPanel1.left + 1, kPanel1.bottom - 17, kClientWidth - 2, 16));
-    // Between Cancel (ending at 230) and Clear (from 495) there is room for one more button.
-    Place(button1_.hwnd, InPanel2(9, 5, 85, 35));
-    Place(button2_.hwnd, InPanel2(100, 4, 130, 35));
-    Place(button5_.hwnd, InPanel2(240, 4, 110, 35));
-    Place(button3_.hwnd, InPanel2(kClientWidth - 182, 4, 87, 35));
-    Place(button4_.hwnd, InPanel2(kClientWidth - 91, 4, 87, 35));
-
     // Twenty tabs in one row that scrolls (no TCS_MULTILINE).
     for (const char16_t* caption : Form1Text::TabMark) tab_.Add(caption);
+    CreateTips();
+
+    // The system menu: the fitting size, and the help.
+    if (HMENU sys = GetSystemMenu(hwnd_, FALSE)) {
+        AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(sys, MF_STRING, SysFittingSize, L"表全体が見えるサイズ(&F)");
+        AppendMenuW(sys, MF_STRING, SysHelp, L"ヘルプ(&H)\tF1");
+    }
+}
+
+// The memo, made again when its scroll bar comes or goes: an edit control keeps the bar it was
+// made with. It sits where the tab control's children do in the z-order.
+void Form1Window::CreateMemo(bool scrollBar) {
+    RECT r{};
+    const bool focused = memo1_.hwnd && GetFocus() == memo1_.hwnd;
+    if (memo1_.hwnd) {
+        GetWindowRect(memo1_.hwnd, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        DestroyWindow(memo1_.hwnd);
+    }
+    memo1_.Create(hwnd_, IdMemo1, kMemoText, r, scrollBar);
+    memoScrollBar_ = scrollBar;
+    SetWindowPos(memo1_.hwnd, tab_.hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (font_) win::SetFont(memo1_.hwnd, font_);
+    if (focused) SetFocus(memo1_.hwnd);
+}
+
+// Each button's tooltip names its key; each tab's asks for its table's comment when it shows
+// (TTN_GETDISPINFO, the tab's index as the tool's id).
+void Form1Window::CreateTips() {
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+    if (!tip_) return;
+    const HWND buttons[] = {button1_.hwnd, button2_.hwnd, button5_.hwnd, button6_.hwnd,
+                            button3_.hwnd, button4_.hwnd};
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = reinterpret_cast<UINT_PTR>(buttons[i]);
+        // The text itself, not a temporary copy of it: the tooltip copies it in TTM_ADDTOOL.
+        ti.lpszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(kButtonTips[i]));
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    for (int i = 0; i < 20; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = tab_.hwnd;
+        ti.uId = static_cast<UINT_PTR>(i);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
+// The tabs' tools lie where the tabs are: after a layout, and when the strip has scrolled.
+void Form1Window::PlaceTabTips() {
+    if (!tip_) return;
+    for (int i = 0; i < 20; ++i) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = tab_.hwnd;
+        ti.uId = static_cast<UINT_PTR>(i);
+        SendMessageW(tab_.hwnd, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&ti.rect));
+        SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
 }
 
 // Fonts at the new DPI first, handed to every control before the old ones go; then the icons,
 // the places of the controls and the window's size.
 void Form1Window::ApplyDpi(int dpi, const RECT* suggested) {
+    const int oldDpi = dpi_;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
     dpi_ = dpi > 0 ? dpi : win::BaseDpi;
-    HFONT oldFont = font_, oldButtonFont = buttonFont_;
-    font_ = MakeFont(L"Tahoma", DEFAULT_CHARSET, Scale(kFontHeight));
-    buttonFont_ = MakeButtonFont(Scale(kFontHeight));
+    HFONT oldFont = font_;
+    const LOGFONTW lf = win::MessageFont(dpi_);
+    font_ = CreateFontIndirectW(&lf);
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         win::SetFont(child, font_);
-    if (buttonFont_) {
-        win::SetFont(button3_.hwnd, buttonFont_);
-        win::SetFont(button4_.hwnd, buttonFont_);
-    }
+    if (tip_) win::SetFont(tip_, font_);
     grid_.SetDpi(dpi_, font_);
     if (oldFont) DeleteObject(oldFont);
-    if (oldButtonFont) DeleteObject(oldButtonFont);
 
     HICON oldBig = iconBig_, oldSmall = iconSmall_;
     iconBig_ = LoadIconSized(Scale(32));
@@ -296,25 +290,12 @@ void Form1Window::ApplyDpi(int dpi, const RECT* suggested) {
     if (oldBig) DestroyIcon(oldBig);
     if (oldSmall) DestroyIcon(oldSmall);
 
-    Layout();
-    RECT now;
-    GetWindowRect(hwnd_, &now);
-    SetClientSize(suggested ? suggested->left : now.left, suggested ? suggested->top : now.top);
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
-void Form1Window::Layout() {
-    for (const TPlacement& p : placements_) {
-        const RECT r = Scale(p.base);
-        MoveWindow(p.control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    if (suggested) {                         // the client grows with the DPI, from where it was
+        SetClientSize(MulDiv(client.right, dpi_, oldDpi), MulDiv(client.bottom, dpi_, oldDpi),
+                      suggested->left, suggested->top);
     }
-    // The labels fit their whole caption, whatever the font's widths.
-    for (const win::Label* l : {&label1_, &labelL1_, &labelL2_}) l->FitToText();
-    tab_.SetItemSize(Scale(kTabItemWidth), Scale(kTabItemHeight));
-    // The status line was placed whole; the problem line takes its part of it.
-    GetWindowRect(labelM_.hwnd, &statusRoom_);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&statusRoom_), 2);
-    LayoutStatus();
+    Layout();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 int Form1Window::TextWidth(const UnicodeString& text) const {
@@ -405,10 +386,93 @@ void Form1Window::DrawProblem(const DRAWITEMSTRUCT& d) {
     SelectObject(d.hDC, old);
 }
 
-// The client area gets exactly the scaled base size: the frame the system really draws is
+void Form1Window::ApplyLook() {
+    highContrast_ = win::HighContrast();
+    panelColour_ = highContrast_ ? GetSysColor(COLOR_BTNFACE) : kPanelColour;
+    memoColour_ = highContrast_ ? GetSysColor(COLOR_WINDOW) : kMemoColour;
+    textColour_ = GetSysColor(highContrast_ ? COLOR_BTNTEXT : COLOR_WINDOWTEXT);
+    for (HBRUSH* b : {&panelBrush_, &memoBrush_, &faceBrush_})
+        if (*b) DeleteObject(*b);
+    panelBrush_ = CreateSolidBrush(panelColour_);
+    memoBrush_ = CreateSolidBrush(memoColour_);
+    faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    grid_.SetHighContrast(highContrast_);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// The strip beside the tabs has the window's colour (the look's, high contrast too).
+LRESULT CALLBACK Form1Window::TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                      DWORD_PTR self) {
+    if (msg == WM_ERASEBKGND) {
+        RECT c;
+        GetClientRect(hwnd, &c);
+        FillRect(reinterpret_cast<HDC>(wp), &c, reinterpret_cast<Form1Window*>(self)->panelBrush_);
+        return 1;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TabProc, 1);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The tab control is only its strip of tabs; the window paints the page the comment and the grid
+// lie on, so that it takes the look's colours.
+Layout::TRect Form1Window::TabStrip(const Layout::TRect& tab) const {
+    return Layout::TRect{tab.left, tab.top, tab.right, tab.top + Scale(kTabItemHeight) + Scale(3)};
+}
+
+void Form1Window::Layout() {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    if (client.right <= 0 || client.bottom <= 0) return;   // minimised
+    const Layout::TForm1Layout l =
+        Layout::LayOutForm1(Layout::TSize{client.right, client.bottom}, grid_.Need(), dpi_);
+    const std::pair<HWND, Layout::TRect> places[] = {
+        {tab_.hwnd, TabStrip(l.tab)}, {label1_.hwnd, l.label1}, {edit1_.hwnd, l.edit1},
+        {labelL1_.hwnd, l.labelL1}, {labelL2_.hwnd, l.labelL2}, {grid_.Handle(), l.grid},
+        {memo1_.hwnd, l.memo}, {cellInfo_.hwnd, l.cellInfo}, {labelM_.hwnd, l.status},
+        {checks_[0].hwnd, l.checks[0]}, {checks_[1].hwnd, l.checks[1]},
+        {checks_[2].hwnd, l.checks[2]}, {checks_[3].hwnd, l.checks[3]},
+        {checks_[4].hwnd, l.checks[4]},
+        {button1_.hwnd, l.buttons[Layout::ButtonOK]}, {button2_.hwnd, l.buttons[Layout::ButtonCancel]},
+        {button5_.hwnd, l.buttons[Layout::ButtonPreview]}, {button6_.hwnd, l.buttons[Layout::ButtonHelp]},
+        {button3_.hwnd, l.buttons[Layout::ButtonClear]}, {button4_.hwnd, l.buttons[Layout::ButtonImport]},
+    };
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(std::size(places)));
+    for (const auto& [control, r] : places) {
+        if (batch) batch = DeferWindowPos(batch, control, nullptr, r.left, r.top, std::max(0, r.Width()),
+                                          std::max(0, r.Height()), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (batch) EndDeferWindowPos(batch);
+    // The labels fit their whole caption, whatever the font's widths.
+    for (const win::Label* lb : {&label1_, &labelL1_, &labelL2_}) lb->FitToText();
+    tab_.SetItemSize(Scale(kTabItemWidth), Scale(kTabItemHeight));
+    PlaceTabTips();
+    FitMemoScrollBar();
+    // The status line was placed whole; the problem line takes its part of it.
+    statusRoom_ = RECT{l.status.left, l.status.top, l.status.right, l.status.bottom};
+    LayoutStatus();
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// The memo shows a scroll bar only where its lines do not all fit.
+void Form1Window::FitMemoScrollBar() {
+    HDC dc = GetDC(memo1_.hwnd);
+    HGDIOBJ old = SelectObject(dc, font_);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(memo1_.hwnd, dc);
+    const int lines = static_cast<int>(SendMessageW(memo1_.hwnd, EM_GETLINECOUNT, 0, 0));
+    RECT outer, client;
+    GetWindowRect(memo1_.hwnd, &outer);
+    GetClientRect(memo1_.hwnd, &client);
+    const int edges = (outer.bottom - outer.top) - client.bottom;
+    const bool need = lines * tm.tmHeight + Scale(4) > (outer.bottom - outer.top) - edges;
+    if (need != memoScrollBar_) CreateMemo(need);
+}
+
+// The client area gets exactly the size asked for: the frame the system really draws is
 // measured afterwards, as it may differ from what was asked for the DPI.
-void Form1Window::SetClientSize(int left, int top) {
-    const int width = Scale(kClientWidth), height = Scale(kClientHeight);
+void Form1Window::SetClientSize(int width, int height, int left, int top) {
     RECT r = win::WindowRectForClient(width, height, kStyle, 0, dpi_);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     SetWindowPos(hwnd_, nullptr, left, top, r.right - r.left, r.bottom - r.top, flags);
@@ -420,33 +484,63 @@ void Form1Window::SetClientSize(int left, int top) {
                  r.bottom - r.top + height - client.bottom, flags);
 }
 
+Layout::TSize Form1Window::FittingSize() const {
+    return Layout::FittingClientSize(grid_.Need(), dpi_);
+}
+
+// The system menu's "表全体が見えるサイズ": the fitting size where the window stands, on its
+// monitor's work area.
+void Form1Window::ResizeToFitting() {
+    if (IsZoomed(hwnd_) || IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    RECT w;
+    GetWindowRect(hwnd_, &w);
+    const Layout::TSize fit = FittingSize();
+    SetClientSize(fit.width, fit.height, w.left, w.top);
+    GetWindowRect(hwnd_, &w);
+    const RECT place = win::OnNearestWorkArea(w);
+    SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form1Window::PlaceAt(int left, int top) {
+    const TForm1::TPlace& kept = form_.WindowPlace;
+    RECT r;
+    if (kept.known) {
+        r = RECT{left, top, left + kept.width, top + kept.height};
+    } else {                                 // a first start: the whole table in view
+        const Layout::TSize fit = FittingSize();
+        r = win::WindowRectForClient(fit.width, fit.height, kStyle, 0, dpi_);
+        OffsetRect(&r, left - r.left, top - r.top);
+    }
+    // On the monitor the window lies on most, or the nearest one; within its work area.
+    const RECT place = win::OnNearestWorkArea(r);
+    SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(hwnd_, &normal_);
+}
+
+void Form1Window::RememberPlace() {
+    form_.WindowPlace = TForm1::TPlace{normal_.left, normal_.top, normal_.right - normal_.left,
+                                       normal_.bottom - normal_.top, true, IsZoomed(hwnd_) != FALSE};
+}
+
 void Form1Window::Show(int showCommand) {
     form_.FormShow();
-    ShowWindow(hwnd_, showCommand);
+    const bool normal = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW ||
+                        showCommand == SW_SHOWDEFAULT;
+    ShowWindow(hwnd_, form_.WindowPlace.maximised && normal ? SW_SHOWMAXIMIZED : showCommand);
     UpdateWindow(hwnd_);
     SetFocus(tab_.hwnd);                     // the first control in the Tab order
 }
 
 // --- View operations ---
 
-int Form1Window::Left() {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.left;
-}
+// Where the window stands when neither maximised nor minimised: what the settings keep.
+int Form1Window::Left() { return normal_.left; }
 
-int Form1Window::Top() {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    return r.top;
-}
+int Form1Window::Top() { return normal_.top; }
 
-void Form1Window::MoveTo(int left, int top) {
-    RECT r;
-    GetWindowRect(hwnd_, &r);
-    const POINT p = OnSomeMonitor(POINT{left, top}, r.right - r.left, r.bottom - r.top);
-    SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void Form1Window::MoveTo(int left, int top) { PlaceAt(left, top); }
 
 void Form1Window::SetOption(int n, bool on) {
     if (n >= 1 && n <= 5) checks_[n - 1].SetChecked(on);
@@ -539,15 +633,28 @@ void Form1Window::ShowGridMenu(POINT screen) {
         AppendMenuW(menu, MF_STRING | (off ? MF_GRAYED : 0u),
                     static_cast<UINT_PTR>(item.command) + 1, W(item.caption));
     }
+    constexpr int paletteItem = 1000;        // beyond the commands' numbers
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, paletteItem, L"色パレット(&K)...\tF4");
     const int chosen = static_cast<int>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd_, nullptr));
     DestroyMenu(menu);
-    if (chosen > 0) RunGridCommand(static_cast<TGridCommand>(chosen - 1), UnicodeString());
+    if (chosen == paletteItem) ChooseColour();
+    else if (chosen > 0) RunGridCommand(static_cast<TGridCommand>(chosen - 1), UnicodeString());
 }
 
 // --- Keyboard ---
 
 bool Form1Window::PreTranslate(MSG& msg) {
+    // The help window: Escape closes it.
+    if (HWND h = help_.Handle(); h && (msg.hwnd == h || IsChild(h, msg.hwnd))) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            help_.Close();
+            SetForegroundWindow(hwnd_);
+            return true;
+        }
+        return false;
+    }
     // The preview has its own keys; Escape there closes the preview alone.
     if (HWND p = preview_.Handle(); p && (msg.hwnd == p || IsChild(p, msg.hwnd))) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
@@ -560,10 +667,35 @@ bool Form1Window::PreTranslate(MSG& msg) {
     bool ours = focus && (focus == hwnd_ || IsChild(hwnd_, focus));
     if (msg.message == WM_KEYDOWN && ours) {
         bool editingCell = grid_.Editing() && grid_.OwnsFocus();
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
         switch (msg.wParam) {
         case VK_TAB:
-            if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) break;
-            MoveFocus(GetKeyState(VK_SHIFT) < 0);
+            if (ctrl) {                      // Ctrl+Tab, Ctrl+Shift+Tab: the next, previous table
+                SwitchTab(shift ? -1 : 1);
+                return true;
+            }
+            if (GetKeyState(VK_MENU) < 0) break;
+            MoveFocus(shift);
+            return true;
+        case VK_NEXT:                        // Ctrl+PageDown, Ctrl+PageUp: likewise
+        case VK_PRIOR:
+            if (!ctrl) break;
+            SwitchTab(msg.wParam == VK_NEXT ? 1 : -1);
+            return true;
+        case VK_F1:
+            ShowHelp();
+            return true;
+        case VK_F4:                          // the palette, for the grid's range
+            if (ctrl || GetKeyState(VK_MENU) < 0) break;
+            ChooseColour();
+            return true;
+        case 'O':
+            if (!ctrl || shift) break;
+            OnCommand(IdButton4, BN_CLICKED);
+            return true;
+        case VK_DELETE:
+            if (!ctrl || !shift) break;
+            OnCommand(IdButton3, BN_CLICKED);
             return true;
         case VK_RETURN:                      // the focused button, else OK where Enter means OK
             // The grid's own: commit and move down (Shift: up), Ctrl+Enter fills the range.
@@ -581,10 +713,12 @@ bool Form1Window::PreTranslate(MSG& msg) {
 }
 
 void Form1Window::MoveFocus(bool backwards) {
-    // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, Clear, import.
+    // The Tab order: tab strip, comment, grid, check boxes 1-5, OK, Cancel, preview, help,
+    // Clear, import.
     const HWND order[] = {tab_.hwnd, edit1_.hwnd, grid_.Handle(), checks_[0].hwnd,
                           checks_[1].hwnd, checks_[2].hwnd, checks_[3].hwnd, checks_[4].hwnd,
-                          button1_.hwnd, button2_.hwnd, button5_.hwnd, button3_.hwnd, button4_.hwnd};
+                          button1_.hwnd, button2_.hwnd, button5_.hwnd, button6_.hwnd,
+                          button3_.hwnd, button4_.hwnd};
     const int n = static_cast<int>(std::size(order));
     HWND focus = GetFocus();
     if (grid_.OwnsFocus()) focus = grid_.Handle();
@@ -619,13 +753,14 @@ int Form1Window::ButtonId(HWND hwnd) const {
     if (hwnd == button3_.hwnd) return IdButton3;
     if (hwnd == button4_.hwnd) return IdButton4;
     if (hwnd == button5_.hwnd) return IdButton5;
+    if (hwnd == button6_.hwnd) return IdButton6;
     return 0;
 }
 
 // A focused push button is the one Enter presses, and shows it; otherwise OK is.
 void Form1Window::MakeDefault(HWND button) {
     if (!ButtonId(button)) button = button1_.hwnd;
-    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_, &button5_})
+    for (const win::Button* b : {&button1_, &button2_, &button3_, &button4_, &button5_, &button6_})
         b->SetDefault(b->hwnd == button);
 }
 
@@ -649,11 +784,108 @@ void Form1Window::OnCommand(int id, int code) {
     case IdButton2: grid_.EndEdit(true); form_.Button2Click(); break;   // the question counts it
     case IdButton3: grid_.EndEdit(true); form_.Button3Click(); break;
     case IdButton4: grid_.EndEdit(true); form_.Button4Click(); break;
-    case IdButton5: grid_.EndEdit(true); preview_.Open(hwnd_, font_); break;
+    case IdButton5: grid_.EndEdit(true); preview_.Open(hwnd_, font_, GridRightOnScreen()); break;
+    case IdButton6: ShowHelp(); break;
     }
 }
 
+// As a click on the tab: the handlers before and after the change, around the change itself.
+void Form1Window::SwitchTab(int step) {
+    const int from = tab_.Selected();
+    const int to = ((from < 0 ? 0 : from) + step + 20) % 20;
+    grid_.EndEdit(true);
+    form_.TabControl1Changing();
+    tab_.SelectQuietly(to);
+    form_.TabControl1Change();
+    PlaceTabTips();
+}
+
+void Form1Window::ShowHelp() {
+    grid_.EndEdit(true);
+    help_.Open(hwnd_, font_, dpi_);
+}
+
+// The palette opens under the current cell; the picked colour fills the range through the same
+// step as a typed value with Ctrl+Enter, so one undo takes it back.
+void Form1Window::ChooseColour() {
+    grid_.EndEdit(true);
+    const TGridSelection sel = grid_.Selection();
+    HWND g = grid_.Handle();
+    const RECT cell = grid_.ShowCell(sel.anchorCol, sel.anchorRow);
+    POINT at{cell.left, cell.bottom};
+    ClientToScreen(g, &at);
+    const int colour = ChoosePaletteColour(hwnd_, at, font_, dpi_, highContrast_);
+    SetForegroundWindow(hwnd_);
+    SetFocus(g);
+    if (colour > 0) form_.GridFill(IntToStrS(colour));
+}
+
+// The grid's right edge to the window's right edge, above the button bar, on the screen: what
+// the preview may cover when it fits beside the window on neither side.
+Layout::TRect Form1Window::GridRightOnScreen() const {
+    RECT g, c;
+    GetWindowRect(grid_.Handle(), &g);
+    GetClientRect(hwnd_, &c);
+    POINT corner{c.right, c.bottom - Scale(41)};
+    ClientToScreen(hwnd_, &corner);
+    RECT w;
+    GetWindowRect(hwnd_, &w);
+    return Layout::TRect{g.right + Scale(4), w.top, w.right, corner.y};
+}
+
+// A tab: its circled number as a ring round the number; the selected tab's face stands out.
+void Form1Window::DrawTab(const DRAWITEMSTRUCT& d) {
+    const int index = static_cast<int>(d.itemID);
+    HDC dc = d.hDC;
+    RECT r = d.rcItem;
+    const bool selected = (d.itemState & ODS_SELECTED) != 0;
+    // Brushes of the colours GetSysColor gives (Wine's GetSysColorBrush may lag behind them).
+    if (selected && !highContrast_) {
+        HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        FillRect(dc, &r, window);
+        DeleteObject(window);
+    } else {
+        FillRect(dc, &r, faceBrush_);
+    }
+    const UnicodeString number = IntToStrS(index + 1);
+    HGDIOBJ oldFont = SelectObject(dc, font_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, W(number), static_cast<int>(number.size()), &extent);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int h = std::min<int>(r.bottom - r.top - Scale(2), tm.tmAscent + Scale(4));
+    const int w = std::min<int>(r.right - r.left - Scale(2), std::max<int>(h, extent.cx + Scale(9)));
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 + (selected ? 0 : Scale(1));
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    HPEN pen = CreatePen(PS_SOLID, std::max(1, Scale(1)), ink);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    RECT t{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
+    DrawTextW(dc, W(number), static_cast<int>(number.size()), &t,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if ((d.itemState & ODS_FOCUS) && GetFocus() == tab_.hwnd) {
+        RECT f = r;
+        InflateRect(&f, -Scale(2), -Scale(2));
+        DrawFocusRect(dc, &f);
+    }
+    SelectObject(dc, oldFont);
+}
+
 LRESULT Form1Window::OnNotify(const NMHDR& n) {
+    if (n.code == TTN_GETDISPINFOW && n.hwndFrom == tip_) {
+        // A tab's tooltip: its table's comment. The text must outlive this message.
+        static UnicodeString tip;
+        tip = form_.TabTip(static_cast<int>(n.idFrom));
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&n));
+        info->lpszText = const_cast<wchar_t*>(W(tip));
+        return 0;
+    }
     if (n.hwndFrom != tab_.hwnd) return 0;
     switch (n.code) {
     case TCN_SELCHANGING:
@@ -662,6 +894,7 @@ LRESULT Form1Window::OnNotify(const NMHDR& n) {
         return FALSE;                        // the change is always allowed
     case TCN_SELCHANGE:
         form_.TabControl1Change();
+        PlaceTabTips();                      // the strip may have scrolled to the tab
         return 0;
     }
     return 0;
@@ -669,21 +902,33 @@ LRESULT Form1Window::OnNotify(const NMHDR& n) {
 
 HBRUSH Form1Window::OnCtlColor(HDC dc, HWND control) {
     if (control == memo1_.hwnd) {
-        SetBkColor(dc, kMemoColour);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, memoColour_);
         return memoBrush_;
     }
     if (control == label1_.hwnd || control == labelL1_.hwnd || control == labelL2_.hwnd) {
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));   // on the face of the tab control
-        return GetSysColorBrush(COLOR_BTNFACE);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));   // on the tab control's page
+        return faceBrush_;
     }
-    SetBkColor(dc, kPanelColour);
+    SetTextColor(dc, textColour_);
+    SetBkColor(dc, panelColour_);
     return panelBrush_;
 }
 
 void Form1Window::Paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    for (RECT r : {Scale(kPanel1), Scale(kPanel2)}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    RECT c;
+    GetClientRect(hwnd_, &c);
+    const Layout::TForm1Layout l =
+        Layout::LayOutForm1(Layout::TSize{c.right, c.bottom}, grid_.Need(), dpi_);
+    for (RECT r : {R(l.panel1), R(l.panel2)}) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    // The tab control's page below its strip, in the system's face colour (high contrast too).
+    RECT page = R(l.tab);
+    page.top = TabStrip(l.tab).bottom - 1;
+    FillRect(dc, &page, faceBrush_);
+    DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
     EndPaint(hwnd_, &ps);
 }
 
@@ -691,11 +936,73 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CREATE:
         CreateControls();
+        ApplyLook();
         ApplyDpi(win::WindowDpi(hwnd_), nullptr);
+        GetWindowRect(hwnd_, &normal_);
         return 0;
     case WM_DPICHANGED:                      // moved to a monitor of another scale
         ApplyDpi(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
         return 0;
+    case WM_SIZE:
+        if (wp == SIZE_RESTORED) GetWindowRect(hwnd_, &normal_);
+        if (wp != SIZE_MINIMIZED) Layout();
+        return 0;
+    case WM_MOVE:
+        if (!IsZoomed(hwnd_) && !IsIconic(hwnd_)) GetWindowRect(hwnd_, &normal_);
+        return 0;
+    case WM_GETMINMAXINFO: {                 // never smaller than the base size
+        const Layout::TSize base = Layout::BaseClientSize(dpi_);
+        const RECT r = win::WindowRectForClient(base.width, base.height, kStyle, 0, dpi_);
+        auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+        mm->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        RECT c;
+        GetClientRect(hwnd_, &c);
+        FillRect(reinterpret_cast<HDC>(wp), &c, panelBrush_);
+        return 1;
+    }
+    case WM_DRAWITEM: {
+        const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (d->hwndItem == tab_.hwnd) {
+            DrawTab(*d);
+            return TRUE;
+        }
+        if (wp == IdProblem) {
+            DrawProblem(*d);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SysFittingSize) {
+            ResizeToFitting();
+            return 0;
+        }
+        if ((wp & 0xFFF0) == SysHelp) {
+            ShowHelp();
+            return 0;
+        }
+        break;
+    case WM_SYSCOLORCHANGE:                  // the common controls follow, then the window
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+        for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            SendMessageW(child, msg, wp, lp);
+        if (msg == WM_SETTINGCHANGE && wp == SPI_SETNONCLIENTMETRICS) ApplyDpi(dpi_, nullptr);
+        ApplyLook();
+        return 0;
+    case MsgSetClientSize: {
+        RECT w;
+        GetWindowRect(hwnd_, &w);
+        SetClientSize(static_cast<int>(wp), static_cast<int>(lp), w.left, w.top);
+        return 0;
+    }
+    case MsgFittingSize: {
+        const Layout::TSize fit = FittingSize();
+        return MAKELRESULT(fit.width, fit.height);
+    }
     case WM_PAINT:
         Paint();
         return 0;
@@ -704,12 +1011,6 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
-    case WM_DRAWITEM:
-        if (wp == IdProblem) {
-            DrawProblem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-            return TRUE;
-        }
-        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         return reinterpret_cast<LRESULT>(
@@ -730,6 +1031,8 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (!form_.FormCloseQuery()) return 0;
             closed_ = true;
             preview_.Close();                // its place goes into the settings
+            help_.Close();
+            RememberPlace();
             form_.FormClose();
         }
         DestroyWindow(hwnd_);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "tool/Unit1.h"
+#include "tool/layout/WindowLayout.h"
 #include "tool/window/CellGrid.h"
 #include "tool/window/Controls.h"
+#include "tool/window/HelpWindow.h"
 #include "tool/window/PreviewWindow.h"
 
 class Form1Window final : public IForm1View {
@@ -24,6 +26,13 @@ public:
     // true when the message was used up.
     bool PreTranslate(MSG& msg);
     HWND Handle() const { return hwnd_; }
+
+    // Private message for the window tests: the client size at which the whole table shows
+    // (the fitting size), as MAKELRESULT(width, height).
+    static constexpr UINT MsgFittingSize = WM_APP + 5;
+    // For the window tests: a client area of wParam x lParam, as dragging the frame gives it
+    // (another process's SetWindowPos is scaled by Wine for a program unaware of DPI).
+    static constexpr UINT MsgSetClientSize = WM_APP + 6;
 
     // --- IForm1View ---
     int  Left() override;
@@ -54,24 +63,40 @@ public:
 private:
     friend LRESULT CALLBACK win::ObjectProc<Form1Window>(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR self);
     void CreateControls();
-    // Places a control at its 96-DPI rectangle, scaled now and whenever the DPI changes.
-    void Place(HWND control, RECT base);
-    // Everything that depends on the DPI: fonts, icons, every control's place and size, the
-    // grid's metrics and the window's client size. suggested: where Windows wants the window
-    // after a DPI change (its top-left is kept), else it stays where it is.
+    void CreateMemo(bool scrollBar);
+    void CreateTips();
+    void PlaceTabTips();
+    // Everything that depends on the DPI: fonts, icons, the grid's metrics, every control's
+    // place and size. suggested: where Windows wants the window after a DPI change (its
+    // top-left is kept, the client size scales with the DPI), else it stays as it is.
     void ApplyDpi(int dpi, const RECT* suggested);
+    // The colours: the window's own, or the system's in high contrast; again when they change.
+    void ApplyLook();
+    // The controls' places for the client size, from Layout::LayOutForm1.
     void Layout();
     // The status line's room, shared by the problem line (left, as wide as its text needs)
     // and the live count (the rest); the count has it all when there is no problem.
     void LayoutStatus();
     void DrawProblem(const DRAWITEMSTRUCT& d);
     int TextWidth(const UnicodeString& text) const;   // in the window's font
-    void SetClientSize(int left, int top);
+    void FitMemoScrollBar();
+    void SetClientSize(int width, int height, int left, int top);
+    Layout::TSize FittingSize() const;       // the client size that shows the whole table
+    void ResizeToFitting();
+    // The size kept in the settings file, or the fitting size, at (left, top), on the nearest
+    // monitor.
+    void PlaceAt(int left, int top);
+    void RememberPlace();                    // the size and maximised state for the settings
+    void SwitchTab(int step);                // Ctrl+Tab and the like: as a click on the tab
+    void ShowHelp();
+    void ChooseColour();                     // the palette, for the selected range
+    void DrawTab(const DRAWITEMSTRUCT& d);
+    Layout::TRect GridRightOnScreen() const; // for the preview: beside the grid, above the buttons
+    Layout::TRect TabStrip(const Layout::TRect& tab) const;
     int Scale(int v) const { return MulDiv(v, dpi_, 96); }
-    RECT Scale(const RECT& r) const {
-        return RECT{Scale(r.left), Scale(r.top), Scale(r.right), Scale(r.bottom)};
-    }
     // The grid's commands with the clipboard: Copy and Cut put the range's text on it, Paste
     // takes its text; text is the typed text for Fill.
     void RunGridCommand(TGridCommand command, const UnicodeString& text);
@@ -89,13 +114,17 @@ private:
     PreviewWindow preview_{form_};
     HWND hwnd_ = nullptr;
     int dpi_ = 96;                           // the window's DPI; 96 = the base layout
-    HFONT font_ = nullptr;                   // Tahoma 13 px at 96 DPI, every control
-    HFONT buttonFont_ = nullptr;             // the Clear and import buttons
+    HFONT font_ = nullptr;                   // the system's message font, every control
     HICON iconBig_ = nullptr, iconSmall_ = nullptr;   // the title bar's and task bar's icons
-    struct TPlacement { HWND control; RECT base; };
-    std::vector<TPlacement> placements_;
     HBRUSH panelBrush_ = nullptr;
     HBRUSH memoBrush_ = nullptr;
+    HBRUSH faceBrush_ = nullptr;             // the tab control's page, which the window paints
+    COLORREF panelColour_ = 0, memoColour_ = 0, textColour_ = 0;
+    bool highContrast_ = false;
+    bool memoScrollBar_ = true;
+    HWND tip_ = nullptr;                     // the buttons' tooltips
+    RECT normal_{};                          // the window where it stands when not maximised
+    HelpWindow help_;
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     RECT statusRoom_{};                      // where Layout put the status line
     HICON warningIcon_ = nullptr;            // the problem line's mark, at warningSize_ pixels
@@ -103,7 +132,7 @@ private:
     int warningSize_ = 0;
     bool closed_ = false;
 
-    win::Button button1_, button2_, button3_, button4_, button5_;
+    win::Button button1_, button2_, button3_, button4_, button5_, button6_;
     win::TabControl tab_;
     win::Label label1_, labelL1_, labelL2_, labelM_, cellInfo_, problem_;
     win::Edit edit1_;

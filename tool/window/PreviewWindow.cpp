@@ -18,23 +18,13 @@ const wchar_t kClassName[] = L"T846Preview";
 const char16_t kCaption[] = u"プレビュー － t846";
 constexpr int kStripHeight = 26;             // at 96 DPI
 constexpr int kBaseWidth = 640, kBaseHeight = 480;
+constexpr int kLeastWidth = 320, kLeastHeight = 240;   // smaller serves no one
 constexpr int kMargin = 12;                  // pixels round the fitted drawing
 enum : int { IdBefore = 2001, IdHighlight = 2002 };
 
-// A window rectangle moved (and if need be shrunk) into the work area of the monitor it lies
-// on most, or the nearest one.
-RECT OnAMonitor(RECT r) {
-    HMONITOR m = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(m, &mi)) return r;
-    const RECT& w = mi.rcWork;
-    const int width = std::min(r.right - r.left, w.right - w.left);
-    const int height = std::min(r.bottom - r.top, w.bottom - w.top);
-    const int left = std::clamp(static_cast<int>(r.left), static_cast<int>(w.left), static_cast<int>(w.right) - width);
-    const int top = std::clamp(static_cast<int>(r.top), static_cast<int>(w.top), static_cast<int>(w.bottom) - height);
-    return RECT{left, top, left + width, top + height};
-}
+RECT R(const Layout::TRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+Layout::TRect L(const RECT& r) { return Layout::TRect{r.left, r.top, r.right, r.bottom}; }
+
 
 }  // namespace
 
@@ -55,7 +45,7 @@ void PreviewWindow::MakeFont() {
     font_ = font;
 }
 
-void PreviewWindow::Open(HWND owner, HFONT font) {
+void PreviewWindow::Open(HWND owner, HFONT font, const Layout::TRect& gridRight) {
     if (hwnd_) {
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         SetForegroundWindow(hwnd_);
@@ -80,13 +70,16 @@ void PreviewWindow::Open(HWND owner, HFONT font) {
     RECT r;
     const TForm1::TPlace& place = form_.PreviewPlace;
     if (place.known) {
-        r = RECT{place.left, place.top, place.left + place.width, place.top + place.height};
-    } else {                                 // beside the main window
+        // A kept place on no monitor moves onto the nearest one, as the main window's does.
+        r = win::OnNearestWorkArea(
+            RECT{place.left, place.top, place.left + place.width, place.top + place.height});
+    } else {                                 // beside the main window, on its monitor
         RECT o;
         GetWindowRect(owner, &o);
-        r = RECT{o.right + 8, o.top, o.right + 8 + Scale(kBaseWidth), o.top + Scale(kBaseHeight)};
+        const Layout::TPreviewRoom room{L(o), gridRight, L(win::WorkAreaNearest(o))};
+        r = R(Layout::PlacePreview(room, Layout::TSize{Scale(kBaseWidth), Scale(kBaseHeight)},
+                                   Layout::TSize{Scale(kLeastWidth), Scale(kLeastHeight)}, Scale(8)));
     }
-    r = OnAMonitor(r);
     hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                             r.left, r.top, r.right - r.left, r.bottom - r.top, owner, nullptr,
                             GetModuleHandleW(nullptr), this);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tool/Unit1.h"
+#include "tool/layout/WindowLayout.h"
 #include "tool/window/Controls.h"
 #include "tool/window/Dpi.h"
 #include "tool/window/PreviewPainter.h"
@@ -18,7 +19,9 @@ public:
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
-    void Open(HWND owner, HFONT font);       // shows it, or brings it to the front
+    // Shows it, or brings it to the front. gridRight: the part of the owner right of its grid
+    // and above its buttons, which the preview may cover where it fits beside on neither side.
+    void Open(HWND owner, HFONT font, const Layout::TRect& gridRight);
     void Close();                            // the place goes to the form for the settings file
     bool IsOpen() const { return hwnd_ != nullptr; }
     HWND Handle() const { return hwnd_; }
