@@ -115,3 +115,26 @@ std::vector<int> TForm1::ShownRuleCounts() {
     if (!Counts) return std::vector<int>(shown_.rules.size(), 0);
     return EntitiesByRule(ShownEffective(), static_cast<int>(shown_.rules.size()), *Counts, ShownOptions());
 }
+
+void TForm1::ShowRuleColours() {
+    const TEffectiveTable& t = ShownEffective();
+    std::array<int, 256> colours{};
+    for (int g = 0; g < 16; ++g)
+        for (int l = 0; l < 16; ++l)
+            if (t.rule[g][l] >= 0) colours[g * 16 + l] = t.lay[g][l];
+    view.SetRuleColours(colours);
+}
+
+void TForm1::ExportTableClick() {
+    UnicodeString chosen;
+    if (!view.ChooseTableFile(true, TableFileName, chosen)) return;
+    TableFileName = chosen;
+    ExportTable(chosen);
+}
+
+void TForm1::ImportTableClick() {
+    UnicodeString chosen;
+    if (!view.ChooseTableFile(false, TableFileName, chosen)) return;
+    TableFileName = chosen;
+    ImportTable(chosen);
+}

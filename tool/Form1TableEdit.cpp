@@ -36,6 +36,7 @@ void TForm1::ShowChange(const TGridChange& change, bool after) {
         view.SetComment(shown_.comment);
     }
     if (change.rules) shown_.rules = after ? change.rulesAfter : change.rulesBefore;
+    ShowRuleColours();
     ShowLiveCount();
     if (OnGridChanged) OnGridChanged();
 }

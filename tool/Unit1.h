@@ -173,6 +173,9 @@ public:
     // The shown table (cells, comment, rules) replaced by one that was read.
     void ApplyTableData(const TTableData& t);
     TTableData ShownTableData() const;      // the shown table as a table file holds it
+    void ExportTableClick();                // "表を書き出す…": the dialog, then ExportTable
+    void ImportTableClick();                // "表を読み込む…": the dialog, then ImportTable
+    UnicodeString TableFileName;            // the table dialogs' last file, within a run
     bool ExportTable(const UnicodeString& path);   // "表を書き出す…" once the file is chosen
     bool ImportTable(const UnicodeString& path);   // "表を読み込む…": false, nothing changed, when refused
     // The rules "この図面から規則を作る" makes for an empty table, with the shown options.
@@ -246,6 +249,7 @@ private:
     std::unique_ptr<TDisplayList> previewList_;
 
     void ShowLiveCount();                   // the status line, unless a note stands there
+    void ShowRuleColours();                 // the cells a rule decides, to the view
 
     int ShownTable();                       // the table of the selected tab, 1-20
     // The one place that writes the shown grid and comment: one side of a step.

@@ -341,3 +341,33 @@ TEST(Rules, TableFilesExportAndImport) {
     EXPECT_FALSE(f.form.ImportTable(f.dir.File("none.txt")));
     EXPECT_EQ(f.form.Shown().rules.size(), 2u);
 }
+
+// The grid learns which cells a rule decides, after every change; the table dialogs remember the
+// last file, and a cancelled dialog changes nothing.
+TEST(Rules, ViewShowsRuleCellsAndTheTableDialogs) {
+    TNamedForm f;
+    EXPECT_EQ(f.view.ruleColours, (std::array<int, 256>{}));
+    f.form.SetRules({{u"", U("壁"), 2}, {u"", u"*", 7}});
+    EXPECT_EQ(f.view.ruleColours[0], 2);
+    EXPECT_EQ(f.view.ruleColours[1], 7);
+    EXPECT_EQ(f.view.ruleColours[16], 7);
+    EXPECT_EQ(f.view.ruleColours[255], 7);       // unnamed, empty layers too: "*" matches them
+    f.form.CellEdited(1, 1, u"5");
+    EXPECT_EQ(f.view.ruleColours[0], 0);         // the typed cell decides
+    f.form.Undo();
+    EXPECT_EQ(f.view.ruleColours[0], 2);
+
+    f.form.ExportTableClick();                    // cancelled
+    EXPECT_EQ(f.view.tableDialogs, 1);
+    EXPECT_TRUE(f.view.tableDialogSave);
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "t.tsv"));
+    f.view.tablePick = f.dir.File("t.tsv");
+    f.form.ExportTableClick();
+    EXPECT_TRUE(std::filesystem::exists(f.dir / "t.tsv"));
+    f.form.SetRules({});
+    f.form.ImportTableClick();
+    EXPECT_FALSE(f.view.tableDialogSave);
+    EXPECT_EQ(f.view.dialogName, f.dir.File("t.tsv"));
+    EXPECT_EQ(f.form.Shown().rules.size(), 2u);
+    EXPECT_EQ(f.view.ruleColours[1], 7);
+}

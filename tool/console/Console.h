@@ -53,6 +53,8 @@ struct ConsoleView : IForm1View {
     void ShowError(const UnicodeString&) override {}   // said on stderr, in the console's words
     void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
     void SetLayerInfo(const TLayerInfo&) override {}
+    void SetRuleColours(const std::array<int, 256>&) override {}
+    bool ChooseTableFile(bool, const UnicodeString&, UnicodeString&) override { return false; }
     void SetCellInfo(const UnicodeString&) override {}
     bool ConfirmClear(const UnicodeString&) override { return false; }
     bool ConfirmDiscard(const UnicodeString&) override { return true; }   // it never edits

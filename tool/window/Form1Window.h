@@ -53,6 +53,8 @@ public:
     void SetGridLabels(const UnicodeString& layerCaption,
                        const UnicodeString& groupCaption) override;
     void SetLayerInfo(const TLayerInfo& info) override;
+    void SetRuleColours(const std::array<int, 256>& colours) override { grid_.SetRuleColours(colours); }
+    bool ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) override;
     void SetCellInfo(const UnicodeString& text) override;
     bool ConfirmClear(const UnicodeString& message) override;
     bool ConfirmDiscard(const UnicodeString& question) override;
@@ -66,6 +68,7 @@ private:
     static LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR self);
     void CreateControls();
+    bool RunRuleCommand(UINT id);
     void CreateMemo(bool scrollBar);
     void CreateTips();
     void PlaceTabTips();
