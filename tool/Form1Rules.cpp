@@ -125,16 +125,21 @@ void TForm1::ShowRuleColours() {
     view.SetRuleColours(colours);
 }
 
+// The dialogs start with the last table file of the run, else in the program's folder.
+UnicodeString TForm1::TableDialogName() const {
+    return TableFileName.empty() ? ExeDir + u"表.tsv" : TableFileName;
+}
+
 void TForm1::ExportTableClick() {
     UnicodeString chosen;
-    if (!view.ChooseTableFile(true, TableFileName, chosen)) return;
+    if (!view.ChooseTableFile(true, TableDialogName(), chosen)) return;
     TableFileName = chosen;
     ExportTable(chosen);
 }
 
 void TForm1::ImportTableClick() {
     UnicodeString chosen;
-    if (!view.ChooseTableFile(false, TableFileName, chosen)) return;
+    if (!view.ChooseTableFile(false, TableDialogName(), chosen)) return;
     TableFileName = chosen;
     ImportTable(chosen);
 }

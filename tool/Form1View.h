@@ -96,7 +96,8 @@ public:
 
     // The file dialog of "表を書き出す…" (save: asks before replacing a file) and "表を読み込む…"
     // (open: the file must exist): filters "表のファイル (*.tsv;*.txt)" and all files, default
-    // extension ".tsv", starting with fileName filled in (its folder, when it has one). True
+    // extension ".tsv", starting with fileName filled in (a full path: the dialog opens in its
+    // folder). True
     // with the full path in chosen when the user picked a file; false when cancelled.
     virtual bool ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) = 0;
 

@@ -176,6 +176,7 @@ public:
     void ExportTableClick();                // "表を書き出す…": the dialog, then ExportTable
     void ImportTableClick();                // "表を読み込む…": the dialog, then ImportTable
     UnicodeString TableFileName;            // the table dialogs' last file, within a run
+    UnicodeString TableDialogName() const;  // the name the dialogs start with
     bool ExportTable(const UnicodeString& path);   // "表を書き出す…" once the file is chosen
     bool ImportTable(const UnicodeString& path);   // "表を読み込む…": false, nothing changed, when refused
     // The rules "この図面から規則を作る" makes for an empty table, with the shown options.

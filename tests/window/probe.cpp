@@ -30,6 +30,10 @@
 //                         apart from the value; header names of up to four characters whole
 //   probe beside          the preview's rectangle against the main window, its grid and buttons
 //   probe help            the help window's caption and its first line
+//   probe part COL ROW P  the text grid cell (COL, ROW) draws in part P (1 the value, 3 the
+//                         swatch: a colour a name rule gives shows there), scrolled into view
+//   probe syscommand ID   picks item ID of the main window's system menu (WM_SYSCOMMAND, as a
+//                         click on the item sends it), without waiting for what it does
 //   probe tips            every tooltip of the main window: the control's id ("tab" and the
 //                         index for a tab) and its text
 #include <windows.h>
@@ -336,6 +340,21 @@ bool CellPart(int col, int row, int part, bool scroll, RECT& r, std::wstring& te
     return r.right > r.left;
 }
 
+int PartText(int col, int row, int part) {
+    RECT r;
+    std::wstring text;
+    if (!CellPart(col, row, part, true, r, text)) return 1;
+    Put("part", Utf8(text));
+    return 0;
+}
+
+int SysCommand(int id) {
+    HWND w = Main();
+    if (!w) return 1;
+    PostMessageW(w, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
+    return 0;
+}
+
 int CellRect(int col, int row) {
     RECT r;
     std::wstring text;
@@ -613,5 +632,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"beside") return Beside();
     if (cmd == L"help") return Help();
     if (cmd == L"tips") return Tips();
+    if (cmd == L"part" && argc > 4) return PartText(ms, second, _wtoi(argv[4]));
+    if (cmd == L"syscommand") return SysCommand(static_cast<int>(wcstol(argv[2], nullptr, 0)));
     return 2;
 }

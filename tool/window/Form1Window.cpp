@@ -613,8 +613,7 @@ bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeSt
 bool Form1Window::ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) {
     static const wchar_t filter[] = L"表のファイル (*.tsv;*.txt)\0*.tsv;*.txt\0すべてのファイル (*.*)\0*.*\0";
     std::vector<wchar_t> file(32768, L'\0');
-    lstrcpynW(file.data(), W(fileName.empty() && save ? UnicodeString(u"表.tsv") : fileName),
-              static_cast<int>(file.size()));
+    lstrcpynW(file.data(), W(fileName), static_cast<int>(file.size()));
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hwnd_;
