@@ -143,3 +143,58 @@ void TForm1::ImportTableClick() {
     TableFileName = chosen;
     ImportTable(chosen);
 }
+
+void TForm1::RuleAdd() {
+    if (shown_.rules.size() >= static_cast<size_t>(kMaxRules)) {
+        EditStatus(Form1Text::RulesFull);
+        return;
+    }
+    std::vector<TNameRule> rules = shown_.rules;
+    TNameRule rule{UnicodeString(), UnicodeString(), 1};
+    const int layer = CurrentLayer();
+    if (layer >= 0 && JG) {
+        rule.group = PatternForName(JG->LGrpName[layer / 16]);
+        rule.layer = PatternForName(JG->LayName[layer]);
+        // The colour the table gives there, else the one most of its entities have now.
+        const int now = ShownEffective().lay[layer / 16][layer % 16];
+        const int most = Counts ? MostCommonColours(LearnCountsOf(*Counts, ShownOptions()))[layer] : 0;
+        if (RuleColourAllowed(now)) rule.colour = now;
+        else if (RuleColourAllowed(most)) rule.colour = most;
+    }
+    rules.push_back(rule);
+    SetRules(std::move(rules));
+}
+
+void TForm1::RuleDelete(int i) {
+    if (i < 0 || i >= static_cast<int>(shown_.rules.size())) return;
+    std::vector<TNameRule> rules = shown_.rules;
+    rules.erase(rules.begin() + i);
+    SetRules(std::move(rules));
+}
+
+void TForm1::RuleMove(int i, int delta) {
+    const int n = static_cast<int>(shown_.rules.size()), j = i + delta;
+    if (i < 0 || i >= n || j < 0 || j >= n || delta == 0) return;
+    std::vector<TNameRule> rules = shown_.rules;
+    std::swap(rules[i], rules[j]);
+    SetRules(std::move(rules));
+}
+
+void TForm1::RuleEdited(int i, int column, const UnicodeString& text) {
+    if (i < 0 || i >= static_cast<int>(shown_.rules.size())) return;
+    std::vector<TNameRule> rules = shown_.rules;
+    TNameRule& r = rules[i];
+    if (column == 0) r.group = CutPattern(OneLineComment(text));
+    else if (column == 1) r.layer = CutPattern(OneLineComment(text));
+    else if (column == 2) {
+        const TGridCell typed = CellOfText(text);
+        if (RuleChangesCell(text) || !RuleColourAllowed(typed.value)) {
+            EditStatus(Form1Text::RuleColourRefused);
+            return;
+        }
+        r.colour = typed.value;
+    } else {
+        return;
+    }
+    SetRules(std::move(rules));
+}

@@ -183,6 +183,13 @@ public:
     TLearntRules LearntFromEmpty();
     // How many selected entities each shown rule decides (the rules pane's count column).
     std::vector<int> ShownRuleCounts();
+    // The rules pane's edits, each one step (a change that changes nothing is none):
+    void RuleAdd();                         // a rule for the current cell's layer, at the end
+    void RuleDelete(int i);
+    void RuleMove(int i, int delta);        // up (-1) or down (+1), as far as the list goes
+    // A field typed in place: column 0 the group's pattern, 1 the layer's, 2 the colour, which
+    // takes what a cell takes but 0; a value no rule may give is refused with a note.
+    void RuleEdited(int i, int column, const UnicodeString& text);
     // Called after every change of what OK would convert with: the shown grid (tab changes,
     // edits, undo, Clear, import) and the options.
     std::function<void()> OnGridChanged;
@@ -296,6 +303,9 @@ inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n
 inline constexpr char16_t DiscardQuestion[] = u"変更した変換表を保存せずに閉じますか？";
 inline constexpr char16_t JwfNoColours[] = u"このファイルにはレイヤの線色がありません（表は変えていません）";
 inline constexpr char16_t JwfUnreadable[] = u"ファイルを読み込めません（表は変えていません）";
+// A rule's colour typed that no rule may give: the rule keeps its colour.
+inline constexpr char16_t RuleColourRefused[] = u"線色にできない値のため、規則の線色は変えていません";
+inline constexpr char16_t RulesFull[] = u"規則は 64 件までです";
 // "3 個のセルは線色にできない値のため 0 にしました"
 inline UnicodeString RuleChangedNote(int cells) {
     return IntToStrS(cells) + u" 個のセルは線色にできない値のため 0 にしました";

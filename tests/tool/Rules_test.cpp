@@ -12,6 +12,11 @@ using testutil::ReadBytes;
 using testutil::U;
 using testutil::WriteBytes;
 
+// Rules as the failure messages show them: {group, layer, colour}.
+void PrintTo(const TNameRule& r, std::ostream* os) {
+    *os << "{" << StrToUtf8(r.group) << ", " << StrToUtf8(r.layer) << ", " << r.colour << "}";
+}
+
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
@@ -370,4 +375,43 @@ TEST(Rules, ViewShowsRuleCellsAndTheTableDialogs) {
     EXPECT_EQ(f.view.dialogName, f.dir.File("t.tsv"));
     EXPECT_EQ(f.form.Shown().rules.size(), 2u);
     EXPECT_EQ(f.view.ruleColours[1], 7);
+}
+
+// The pane's edits: a rule for the current cell's layer, fields typed in place, the colour by
+// the cells' value rule, delete and move; each one step.
+TEST(Rules, PaneEditsAreStepsEach) {
+    TNamedForm f;
+    f.view.selection = SelectCell(2, 1);                 // 一階 / 建具, colour 3
+    f.form.RuleAdd();
+    EXPECT_EQ(f.form.Shown().rules, (std::vector<TNameRule>{{U("一階"), U("建具"), 3}}));
+    f.form.RuleEdited(0, 1, U("建*, 壁"));
+    f.form.RuleEdited(0, 2, u"$65");                     // hexadecimal, as a cell takes it
+    EXPECT_EQ(f.form.Shown().rules, (std::vector<TNameRule>{{U("一階"), U("建*, 壁"), 101}}));
+    EXPECT_EQ(LiveChanged(f.view.status), 3);
+    for (const char16_t* refused : {u"0", u"10", u"abc", u"357"}) {
+        f.form.RuleEdited(0, 2, refused);
+        EXPECT_EQ(f.view.status, Form1Text::RuleColourRefused) << StrToUtf8(refused);
+        EXPECT_EQ(f.form.Shown().rules[0].colour, 101);
+    }
+    f.view.selection = SelectCell(1, 2);                 // no group name / 寸法, colour 5
+    f.form.RuleAdd();
+    f.form.RuleEdited(1, 0, u"*");
+    f.form.RuleMove(1, -1);
+    EXPECT_EQ(f.form.Shown().rules, (std::vector<TNameRule>{{u"*", U("寸法"), 5}, {U("一階"), U("建*, 壁"), 101}}));
+    f.form.RuleMove(0, -1);                              // already first: no step
+    f.form.RuleDelete(0);
+    EXPECT_EQ(f.form.Shown().rules.size(), 1u);
+    f.form.Undo();                                       // the delete
+    f.form.Undo();                                       // the move
+    EXPECT_EQ(f.form.Shown().rules[0].layer, U("建*, 壁"));
+    f.form.Undo();                                       // the group typed
+    f.form.Undo();                                       // the second rule
+    f.form.Undo();                                       // the colour
+    EXPECT_EQ(f.form.Shown().rules, (std::vector<TNameRule>{{U("一階"), U("建*, 壁"), 3}}));
+
+    std::vector<TNameRule> full(64, TNameRule{u"", u"x", 1});
+    f.form.SetRules(full);
+    f.form.RuleAdd();
+    EXPECT_EQ(f.form.Shown().rules.size(), 64u);
+    EXPECT_EQ(f.view.status, Form1Text::RulesFull);
 }
