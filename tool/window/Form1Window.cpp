@@ -50,13 +50,14 @@ constexpr UINT MsgPreviewClosed = WM_APP + 20;
 // The system menu's items of the window (ids below 0xF000, in steps of 16).
 constexpr UINT SysFittingSize = 0x0100, SysHelp = 0x0110;
 // The rule commands, in the system menu and the grid's context menu alike.
-constexpr UINT SysLearnRules = 0x0120, SysLearnCells = 0x0130, SysExportTable = 0x0140,
+constexpr UINT SysRules = 0x0160, SysLearnRules = 0x0120, SysLearnCells = 0x0130, SysExportTable = 0x0140,
                SysImportTable = 0x0150;
 struct TRuleCommand {
     UINT id;
     const wchar_t* caption;
 };
 constexpr TRuleCommand kRuleCommands[] = {
+    {SysRules, L"名前の規則…"},
     {SysLearnRules, L"この図面から規則を作る"},
     {SysLearnCells, L"この図面から表を作る"},
     {0, nullptr},
@@ -185,7 +186,10 @@ void Form1Window::CreateControls() {
         form_.CellFocused(col, row);
         preview_.CurrentCellMoved();
     };
-    form_.OnGridChanged = [this] { preview_.Refresh(); };
+    form_.OnGridChanged = [this] {
+        preview_.Refresh();
+        rules_.Refresh(tab_.Selected());
+    };
     // The keys come back to where they were once the preview has gone altogether.
     preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
     tab_.Create(hwnd_, IdTab, none);
@@ -633,6 +637,7 @@ bool Form1Window::ChooseTableFile(bool save, const UnicodeString& fileName, Unic
 // One of the rule commands of the menus; false for any other id.
 bool Form1Window::RunRuleCommand(UINT id) {
     switch (id) {
+    case SysRules: grid_.EndEdit(true); rules_.Open(hwnd_, font_, dpi_, tab_.Selected()); return true;
     case SysLearnRules: grid_.EndEdit(true); form_.LearnRulesClick(); return true;
     case SysLearnCells: grid_.EndEdit(true); form_.LearnCellsClick(); return true;
     case SysExportTable: grid_.EndEdit(true); form_.ExportTableClick(); return true;
@@ -1086,6 +1091,7 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             closed_ = true;
             preview_.Close();                // its place goes into the settings
             help_.Close();
+            rules_.Close();
             RememberPlace();
             form_.FormClose();
         }

@@ -11,6 +11,7 @@
 #include "tool/window/CellGrid.h"
 #include "tool/window/Controls.h"
 #include "tool/window/HelpWindow.h"
+#include "tool/window/RulesWindow.h"
 #include "tool/window/PreviewWindow.h"
 
 class Form1Window final : public IForm1View {
@@ -128,6 +129,7 @@ private:
     HWND tip_ = nullptr;                     // the buttons' tooltips
     RECT normal_{};                          // the window where it stands when not maximised
     HelpWindow help_;
+    RulesWindow rules_{form_};
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     RECT statusRoom_{};                      // where Layout put the status line
     HICON warningIcon_ = nullptr;            // the problem line's mark, at warningSize_ pixels
