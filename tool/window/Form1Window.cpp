@@ -590,48 +590,45 @@ bool Form1Window::ConfirmDiscard(const UnicodeString& question) {
     return answer == IDYES;
 }
 
-bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
-                                UnicodeString& chosen) {
-    static const wchar_t filter[] = L"環境設定ファイル(*.JWF)\0*.jwf\0";
+namespace {
+
+// The common file dialog: open (the file and its folder must exist) or save (asks before a file
+// is replaced). Opens in initialDir, or in fileName's folder, with fileName filled in.
+bool FileDialog(HWND owner, bool save, const wchar_t* title, const wchar_t* filter,
+                const wchar_t* defExt, const UnicodeString& initialDir,
+                const UnicodeString& fileName, UnicodeString& chosen) {
     std::vector<wchar_t> file(32768, L'\0');
     lstrcpynW(file.data(), W(fileName), static_cast<int>(file.size()));
-
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
+    ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrInitialDir = initialDir.empty() ? nullptr : W(initialDir);
-    ofn.lpstrTitle = L"環境設定ファイル（JWF）を読込む";
-    ofn.lpstrDefExt = L"jwf";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&ofn)) return false;
-    chosen = win::U(file.data());
-    return true;
-}
-
-// "表を書き出す…" / "表を読み込む…": the common file dialog, in the folder of the last table file.
-bool Form1Window::ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) {
-    static const wchar_t filter[] = L"表のファイル (*.tsv;*.txt)\0*.tsv;*.txt\0すべてのファイル (*.*)\0*.*\0";
-    std::vector<wchar_t> file(32768, L'\0');
-    lstrcpynW(file.data(), W(fileName), static_cast<int>(file.size()));
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrTitle = save ? L"表を書き出す" : L"表を読み込む";
-    ofn.lpstrDefExt = L"tsv";
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = defExt;
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
                 (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
     chosen = win::U(file.data());
     return true;
+}
+
+}  // namespace
+
+bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
+                                UnicodeString& chosen) {
+    return FileDialog(hwnd_, false, L"環境設定ファイル（JWF）を読込む", L"環境設定ファイル(*.JWF)\0*.jwf\0",
+                      L"jwf", initialDir, fileName, chosen);
+}
+
+// "表を書き出す…" / "表を読み込む…", in the folder of the file name the form gives.
+bool Form1Window::ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) {
+    return FileDialog(hwnd_, save, save ? L"表を書き出す" : L"表を読み込む",
+                      L"表のファイル (*.tsv;*.txt)\0*.tsv;*.txt\0すべてのファイル (*.*)\0*.*\0", L"tsv",
+                      UnicodeString(), fileName, chosen);
 }
 
 // One of the rule commands of the menus; false for any other id.

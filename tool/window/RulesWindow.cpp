@@ -18,19 +18,6 @@ const wchar_t* const kColumns[] = {L"グループ名", L"レイヤ名", L"線色
 constexpr int kColumnWidths[] = {150, 170, 60, 70};
 const char16_t* const kButtons[] = {u"追加", u"削除", u"上へ", u"下へ"};
 
-bool RegisterRules() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kRulesClass, &wc)) return true;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = win::ObjectProc<RulesWindow>;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = kRulesClass;
-    return RegisterClassExW(&wc) != 0;
-}
 
 UnicodeString Field(const TNameRule& r, int column) {
     if (column == 0) return r.group;
@@ -54,7 +41,8 @@ void RulesWindow::Open(HWND owner, HFONT font, int dpi, int tab) {
         Refresh(tab_);
         return;
     }
-    if (!RegisterRules()) return;
+    if (!win::RegisterOwnClass(kRulesClass, win::ObjectProc<RulesWindow>, GetSysColorBrush(COLOR_BTNFACE)))
+        return;
     RECT o;
     GetWindowRect(owner, &o);
     // Beside the main window, so that the cells its rules colour stay in view (moved onto the
