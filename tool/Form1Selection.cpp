@@ -156,7 +156,8 @@ UnicodeString TForm1::CellInfoText(int group, int layer) {
     if (rule >= 0 && rule < static_cast<int>(shown_.rules.size())) {
         s += u"　";
         s += RuleCellText(shown_.rules[rule]);
-    } else
+    } else {
         s += v > 0 ? u" → " + IntToStrS(v) : UnicodeString(u" → 変えない");
+    }
     return s;
 }

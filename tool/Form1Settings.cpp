@@ -76,9 +76,9 @@ bool TForm1::OpenDatFile() {
     std::vector<UnicodeString> lines;
     if (!LoadTextLines(DatFile, lines)) return false;
 
-    // Lines after the twenty tables: the tables' name rules, the window's and the preview's place, and lines of
-    // later versions, kept. A rule line that cannot be taken (unparsable, or beyond a table's 64)
-    // is kept as it stands too, so that nothing the file held is lost.
+    // Lines after the twenty tables: the tables' name rules, the window's and the preview's
+    // place, and lines of later versions, kept. A rule line that cannot be taken (unparsable, or
+    // beyond a table's 64) is kept as it stands too, so that nothing the file held is lost.
     DatExtraLines.clear();
     for (int t = 1; t <= 20; ++t) LayTbl[t].Rules.clear();
     for (size_t i = FileLines; i < lines.size(); ++i) {

@@ -403,7 +403,8 @@ int WritePreview(TForm1& form, const UnicodeString& file, const TConsoleTexts& t
                  std::string& err) {
     const TDisplayList list = TDisplayList::Build(*form.JG);
     // What OK would convert with: the cells, and the rules where they are 0.
-    const bool saved = SaveSvg(file, list, list.Palette(form.ShownEffective().lay, form.ShownOptions()));
+    const bool saved =
+        SaveSvg(file, list, list.Palette(form.ShownEffective().lay, form.ShownOptions()));
     form.Button2Click();
     if (saved) return 0;
     err += Format(t.previewNotWritten, {StrToUtf8(file)});

@@ -552,9 +552,9 @@ UnicodeString CellGrid::PartText(int col, int row, int part) const {
         const Layout::TBodyBoxes b = Layout::BodyBoxes(box, m_, text_);
         const int count = info_.count[(row - 1) * 16 + col - 1];
         const int layer = (row - 1) * 16 + col - 1;
-        const bool byRule = ColourRule(StrToIntDef0(cells_[row][col])) == 0 && ruleColour_[layer] > 0;
-        if (part == 1) box = b.value, text = byRule ? u"規則 " + IntToStrS(ruleColour_[layer]) : cells_[row][col];
-        if (part == 3 && byRule) text = IntToStrS(ruleColour_[layer]);
+        const int byRule = ColourRule(StrToIntDef0(cells_[row][col])) == 0 ? ruleColour_[layer] : 0;
+        if (part == 1) box = b.value, text = byRule > 0 ? u"規則 " + IntToStrS(byRule) : cells_[row][col];
+        if (part == 3 && byRule > 0) text = IntToStrS(byRule);
         if (part == 2) box = b.count, text = count > 0 ? ShortCount(count) : UnicodeString();
         if (part == 3) box = b.swatch;
     }
