@@ -26,6 +26,13 @@ const TEffectiveTable& TForm1::ShownEffective() {
     return effective_;
 }
 
+bool TForm1::IsShown(const TLayerTable& t) const {
+    for (int g = 0; g < 16; ++g)
+        for (int l = 0; l < 16; ++l)
+            if (shown_.cells[g][l].value != t.lay[g][l]) return false;
+    return shown_.rules == t.Rules;
+}
+
 TEffectiveTable TForm1::EffectiveOf(int table) const {
     static constexpr TTableValues keepAll{};   // no table chosen: nothing changes
     if (table < 1 || table > 20) return EffectiveTable(keepAll, {}, Names());

@@ -250,6 +250,7 @@ private:
     TRecolourOptions startOptions_;
     TShownTable shown_;
     TEffectiveTable effective_;             // of shown_, valid while effectiveValid_
+    bool IsShown(const TLayerTable& t) const;   // its values and rules are the shown ones
     bool effectiveValid_ = false;
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
