@@ -2,9 +2,12 @@
 // each step: what t846 --dir DIR does, measured from inside; the selection is counted as the
 // window counts it at start-up.
 //
-//   t846phases DIR     prints "entities N settings MS read MS count MS live MS convert MS
-//                      write MS save MS" (live: one update of the window's live count, what
-//                      every cell edit costs; the save is part of the write)
+//   t846phases DIR [TABLE]
+//                      prints "entities N settings MS read MS count MS live MS convert MS
+//                      write MS save MS rules N" (live: one update of the window's live count,
+//                      what every cell edit costs; the save is part of the write). With TABLE, a
+//                      table file, its cells and name rules take the shown table's place first,
+//                      and live is that edit: the effective table worked out again, the count.
 #include <cstdio>
 #include <string>
 
@@ -13,9 +16,17 @@
 #include "tool/console/Console.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: t846phases DIR\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: t846phases DIR [TABLE]\n", stderr);
         return 2;
+    }
+    TTableFileRead table;
+    if (argc == 3) {
+        table = LoadTableFile(Utf8ToStr(argv[2]));
+        if (!table.Ok()) {
+            std::fputs("t846phases: the table file cannot be read\n", stderr);
+            return 2;
+        }
     }
     std::string dir = argv[1];
     if (dir.back() != '/') dir += '/';
@@ -31,10 +42,10 @@ int main(int argc, char** argv) {
     }
     const int entities = form.JG->EntN;
     double live = TForm1::TTimings::Now();
-    TTableValues lay;
-    form.ShownValues(lay);
-    const int changed = form.Counts->Changed(lay, form.ShownOptions());
+    if (argc == 3) form.ApplyTableData(table.table);   // shows the live count after the edit
+    const int changed = form.Counts->Changed(form.ShownEffective().lay, form.ShownOptions());
     live = TForm1::TTimings::Now() - live;
+    const int rules = static_cast<int>(form.Shown().rules.size());
     form.Button1Click();
     if (!form.Outcome.TempWritten) {
         std::fputs("t846phases: JWC_TEMP.TXT not written\n", stderr);
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
         line += std::string(" ") + name + " ";
         AppendFloatS(line, RoundDigits(ms, 3, 2));
     }
+    line += " rules " + StrToUtf8(IntToStrS(rules));
     std::puts(line.c_str());
     return 0;
 }

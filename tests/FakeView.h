@@ -32,6 +32,10 @@ struct FakeView : IForm1View {
 
     // The file dialog: what it was opened with, and what the user picks (empty = Cancel).
     UnicodeString dialogDir, dialogName, pick;
+    std::array<int, 256> ruleColours{};  // what the grid shows in the rule cells' style
+    UnicodeString tablePick;             // the table dialogs' answer; empty: cancelled
+    int tableDialogs = 0;
+    bool tableDialogSave = false;
     int dialogShown = 0;
 
     int  Left() override { return left; }
@@ -56,6 +60,15 @@ struct FakeView : IForm1View {
         groupCaption = g;
     }
     void SetLayerInfo(const TLayerInfo& i) override { layerInfo = i; }
+    void SetRuleColours(const std::array<int, 256>& c) override { ruleColours = c; }
+    bool ChooseTableFile(bool save, const UnicodeString& name, UnicodeString& chosen) override {
+        ++tableDialogs;
+        tableDialogSave = save;
+        dialogName = name;
+        if (tablePick.empty()) return false;
+        chosen = tablePick;
+        return true;
+    }
     void SetCellInfo(const UnicodeString& s) override { cellInfo = s; }
     bool ConfirmClear(const UnicodeString& m) override {
         ++confirmations;

@@ -110,10 +110,11 @@ bool TForm1::HasChanges() {
         if (t == shown) {
             now.Comment = shown_.comment;
             shown_.Values(now.lay);
+            now.Rules = shown_.rules;
         }
         const TLayerTable& before = startTables_[t];
         if (OneLineComment(now.Comment) != OneLineComment(before.Comment) ||
-            !sameValues(now.lay, before.lay))
+            !sameValues(now.lay, before.lay) || now.Rules != before.Rules)
             return true;
     }
     return shown_.options != startOptions_;

@@ -14,9 +14,14 @@ bool TForm1::RunGaibuProc() {
     if (Outcome.TempState != TTempState::Read) return false;
     view.SetStatus(Form1Text::Busy);
     const double start = TTimings::Now();
-    static constexpr TTableValues keepAll{};   // no table chosen: nothing changes
-    const TTableValues& table = LayN >= 1 && LayN <= 20 ? LayTbl[LayN].lay : keepAll;
-    Outcome.Recoloured = Recolour(*JG, table, ShownOptions());
+    // The cells and the rules give one table once, before any entity is looked at. OK has just
+    // stored the shown table as table LayN: its effective table, worked out at the last edit
+    // for the live count, serves when the stored table is indeed the shown one.
+    TEffectiveTable stored;
+    const TEffectiveTable* table = &stored;
+    if (LayN >= 1 && LayN <= 20 && IsShown(LayTbl[LayN])) table = &ShownEffective();
+    else stored = EffectiveOf(LayN);
+    Outcome.Recoloured = Recolour(*JG, table->lay, ShownOptions());
     const double converted = TTimings::Now();
     Timings.convert = converted - start;
 

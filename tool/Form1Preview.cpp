@@ -19,9 +19,7 @@ std::vector<TSlotColour> TForm1::PreviewPalette(bool before) {
     const TDisplayList* list = PreviewList();
     if (!list) return {};
     if (before) return list->PaletteBefore();
-    TTableValues lay;
-    ShownValues(lay);
-    return list->Palette(lay, ShownOptions());
+    return list->Palette(ShownEffective().lay, ShownOptions());
 }
 
 int TForm1::CurrentLayer() {

@@ -2,6 +2,8 @@
 // entities lie, the focused cell's line and the live count of what OK would recolour.
 #include "tool/Unit1.h"
 
+#include "tool/rules/TableFile.h"
+
 namespace {
 
 // A state as the host writes it: tens digit 1 editable, 0 not, 2/3/6/7 protected; units digit
@@ -46,19 +48,25 @@ const char16_t* UseNote(TLayerUse use) {
 
 UnicodeString TForm1::LiveCountText() {
     if (!Counts) return {};
-    TTableValues lay;
-    ShownValues(lay);
+    const TEffectiveTable& effective = ShownEffective();
     const int tab = view.TabIndex();
     return u"選択 " + Grouped(Counts->Entities()) + u" 要素・表" +
            (tab >= 0 && tab < 20 ? Form1Text::TabMark[tab] : u"") + u" で変わる " +
-           Grouped(Counts->Changed(lay, ShownOptions()));
+           Grouped(Counts->Changed(effective.lay, ShownOptions()));
 }
 
 // The status line, unless a note of the last edit stands there: the live count (the problems of
 // the start-up have a line of their own); and the focused cell's line, whose table colour may
-// have changed too.
+// have changed too. Rules on a drawing without names match only through "*": the line says so.
 void TForm1::ShowLiveCount() {
-    if (!editStatusShown_ && Counts) view.SetStatus(LiveCountText());
+    if (!editStatusShown_ && Counts) {
+        UnicodeString text = LiveCountText();
+        if (!shown_.rules.empty() && !DrawingHasNames()) {
+            text += u"　";
+            text += NoNamesMessage();
+        }
+        view.SetStatus(text);
+    }
     if (infoCol_ > 0) CellFocused(infoCol_, infoRow_);
 }
 
@@ -142,7 +150,14 @@ UnicodeString TForm1::CellInfoText(int group, int layer) {
         }
         s += u"　線色 " + cols;
     }
-    const int v = shown_.cells[group][layer].value;
-    s += v > 0 ? u" → " + IntToStrS(v) : UnicodeString(u" → 変えない");
+    const TEffectiveTable& effective = ShownEffective();
+    const int rule = effective.rule[group][layer];
+    const int v = effective.lay[group][layer];
+    if (rule >= 0 && rule < static_cast<int>(shown_.rules.size())) {
+        s += u"　";
+        s += RuleCellText(shown_.rules[rule]);
+    } else {
+        s += v > 0 ? u" → " + IntToStrS(v) : UnicodeString(u" → 変えない");
+    }
     return s;
 }

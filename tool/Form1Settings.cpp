@@ -76,12 +76,24 @@ bool TForm1::OpenDatFile() {
     std::vector<UnicodeString> lines;
     if (!LoadTextLines(DatFile, lines)) return false;
 
-    // Lines after the twenty tables: the preview's place, and lines of later versions, kept.
+    // Lines after the twenty tables: the tables' name rules, the window's and the preview's
+    // place, and lines of later versions, kept. A rule line that cannot be taken (unparsable, or
+    // beyond a table's 64) is kept as it stands too, so that nothing the file held is lost.
     DatExtraLines.clear();
+    for (int t = 1; t <= 20; ++t) LayTbl[t].Rules.clear();
     for (size_t i = FileLines; i < lines.size(); ++i) {
-        if (lines[i].starts_with(PreviewKey)) ReadPlace(lines[i], std::size(PreviewKey) - 1, 4, PreviewPlace);
-        else if (lines[i].starts_with(WindowKey)) ReadPlace(lines[i], std::size(WindowKey) - 1, 5, WindowPlace);
-        else DatExtraLines.push_back(lines[i]);
+        int table = 0;
+        TNameRule rule;
+        if (lines[i].starts_with(PreviewKey)) {
+            ReadPlace(lines[i], std::size(PreviewKey) - 1, 4, PreviewPlace);
+        } else if (lines[i].starts_with(WindowKey)) {
+            ReadPlace(lines[i], std::size(WindowKey) - 1, 5, WindowPlace);
+        } else if (ParseRuleSettingsLine(lines[i], table, rule) &&
+                   LayTbl[table].Rules.size() < static_cast<size_t>(kMaxRules)) {
+            LayTbl[table].Rules.push_back(std::move(rule));
+        } else {
+            DatExtraLines.push_back(lines[i]);
+        }
     }
     const int n = std::min(static_cast<int>(lines.size()), FileLines);
     for (int i = 0; i < n; ++i) {
@@ -122,6 +134,11 @@ bool TForm1::SaveDatFile() {
         AppendLine(body, OneLineComment(LayTbl[t].Comment));
         for (int g = 0; g < 16; ++g)
             for (int l = 0; l < 16; ++l) AppendLine(body, IntToStrS(ColourRule(LayTbl[t].lay[g][l])));
+    }
+    for (int t = 1; t <= 20; ++t) {
+        const std::vector<TNameRule>& rules = LayTbl[t].Rules;
+        for (size_t i = 0; i < rules.size() && i < static_cast<size_t>(kMaxRules); ++i)
+            if (RuleColourAllowed(rules[i].colour)) AppendLine(body, RuleSettingsLine(t, rules[i]));
     }
     if (WindowPlace.known) AppendLine(body, PlaceLine(WindowKey, WindowPlace, true));
     if (PreviewPlace.known) AppendLine(body, PlaceLine(PreviewKey, PreviewPlace, false));

@@ -25,6 +25,7 @@ int TForm1::ShownTable() {
 }
 
 void TForm1::ShowChange(const TGridChange& change, bool after) {
+    effectiveValid_ = false;
     for (const TCellChange& c : change.cells) {
         TGridCell& cell = shown_.cells[c.row - GridFirst][c.col - GridFirst];
         cell = after ? c.after : c.before;
@@ -34,6 +35,8 @@ void TForm1::ShowChange(const TGridChange& change, bool after) {
         shown_.comment = after ? change.commentAfter : change.commentBefore;
         view.SetComment(shown_.comment);
     }
+    if (change.rules) shown_.rules = after ? change.rulesAfter : change.rulesBefore;
+    ShowRuleColours();
     ShowLiveCount();
     if (OnGridChanged) OnGridChanged();
 }
@@ -41,6 +44,7 @@ void TForm1::ShowChange(const TGridChange& change, bool after) {
 void TForm1::Commit(TGridChange change) {
     std::erase_if(change.cells, [](const TCellChange& c) { return c.before == c.after; });
     if (change.comment && change.commentBefore == change.commentAfter) change.comment = false;
+    if (change.rules && change.rulesBefore == change.rulesAfter) change.rules = false;
     EditStatus(UnicodeString());
     if (change.Empty()) return;
     ShowChange(change, true);

@@ -8,6 +8,7 @@ void TForm1::StoreTab(int n) {
     TLayerTable& t = LayTbl[n];
     t.Comment = OneLineComment(shown_.comment);
     shown_.Values(t.lay);
+    t.Rules = shown_.rules;
 }
 
 void TForm1::ShowTab(int n) {
@@ -19,6 +20,7 @@ void TForm1::ShowTab(int n) {
     for (int g = 0; g < 16; ++g)
         for (int c = 0; c < 16; ++c)
             shown.cells.push_back({c + 1, g + 1, TGridCell{}, CellOfValue(ColourRule(t.lay[g][c]))});
+    shown_.rules = t.Rules;   // before the change is shown: the counts read them
     ShowChange(shown, true);
 }
 

@@ -4,6 +4,8 @@
 // console front end with fields.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 #include "helpers/MyFunc.h"
@@ -67,6 +69,10 @@ public:
 
     // Names, counts and states for the grid's headers and cells (once, at start-up).
     virtual void SetLayerInfo(const TLayerInfo& info) = 0;
+    // The colour a name rule gives each layer (group * 16 + layer) whose cell is 0, 0 where no
+    // rule decides: those cells show that colour in a style of their own. After every change of
+    // the shown table.
+    virtual void SetRuleColours(const std::array<int, 256>& colours) = 0;
     // The line about the focused or hovered cell.
     virtual void SetCellInfo(const UnicodeString& text) = 0;
 
@@ -87,6 +93,13 @@ public:
     // The form keeps the dialog's file name and folder between imports, not the view.
     virtual bool ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
                                UnicodeString& chosen) = 0;
+
+    // The file dialog of "表を書き出す…" (save: asks before replacing a file) and "表を読み込む…"
+    // (open: the file must exist): filters "表のファイル (*.tsv;*.txt)" and all files, default
+    // extension ".tsv", starting with fileName filled in (a full path: the dialog opens in its
+    // folder). True
+    // with the full path in chosen when the user picked a file; false when cancelled.
+    virtual bool ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) = 0;
 
     // Closes the window: the form's FormClose follows (once), then the message loop ends.
     virtual void Close() = 0;

@@ -11,15 +11,20 @@
 #include "helpers/MyFunc.h"
 #include "tool/Form1View.h"
 #include "tool/preview/Preview.h"
+#include "tool/rules/NameRules.h"
 #include "tool/rules/Recolour.h"
+#include "tool/rules/LearnRules.h"
+#include "tool/rules/TableFile.h"
 #include "tool/rules/SelectionCounts.h"
 #include "transfer/JwwGaibu.h"
 
 // One conversion table: a one-line note and the colour for every layer group (row) and layer
-// (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours.
+// (column). 0 = keep the colour, 1-9 standard colours, 101-356 SXF colours. A cell of 0 takes
+// the colour of the first of Rules whose patterns match the layer's names (at most kMaxRules).
 struct TLayerTable {
     UnicodeString Comment;
     int lay[16][16]{};
+    std::vector<TNameRule> Rules;
 };
 
 // A comment is one line of the settings file: CR LF, CR and LF in it become one blank each.
@@ -54,6 +59,7 @@ struct TShownTable {
     TGridCell cells[16][16];                // row = layer group, column = layer
     UnicodeString comment;                  // as typed; stored as one line
     TRecolourOptions options;               // check boxes 1-5
+    std::vector<TNameRule> rules;           // the table's name rules, in order
 
     // The values as OK stores them: an empty cell is 0.
     void Values(TTableValues& lay) const {
@@ -159,6 +165,31 @@ public:
     // A command of the grid's keys or context menu. text: the clipboard's text for Paste, the
     // typed text for Fill. Returns the text for the clipboard after Copy and Cut.
     UnicodeString GridCommand(TGridCommand command, const UnicodeString& text = {});
+    // --- the shown table's name rules, learning from the drawing, and tables as files ---
+    // Each is one step of the shown table's undo history and leaves a note on the status line.
+    void SetRules(std::vector<TNameRule> rules);     // the rules pane's edit: the whole new list
+    void LearnRulesClick();                 // "この図面から規則を作る"
+    void LearnCellsClick();                 // "この図面から表を作る"
+    // The shown table (cells, comment, rules) replaced by one that was read.
+    void ApplyTableData(const TTableData& t);
+    TTableData ShownTableData() const;      // the shown table as a table file holds it
+    void ExportTableClick();                // "表を書き出す…": the dialog, then ExportTable
+    void ImportTableClick();                // "表を読み込む…": the dialog, then ImportTable
+    UnicodeString TableFileName;            // the table dialogs' last file, within a run
+    UnicodeString TableDialogName() const;  // the name the dialogs start with
+    bool ExportTable(const UnicodeString& path);   // "表を書き出す…" once the file is chosen
+    bool ImportTable(const UnicodeString& path);   // "表を読み込む…": false, nothing changed, when refused
+    // The rules "この図面から規則を作る" makes for an empty table, with the shown options.
+    TLearntRules LearntFromEmpty();
+    // How many selected entities each shown rule decides (the rules pane's count column).
+    std::vector<int> ShownRuleCounts();
+    // The rules pane's edits, each one step (a change that changes nothing is none):
+    void RuleAdd();                         // a rule for the current cell's layer, at the end
+    void RuleDelete(int i);
+    void RuleMove(int i, int delta);        // up (-1) or down (+1), as far as the list goes
+    // A field typed in place: column 0 the group's pattern, 1 the layer's, 2 the colour, which
+    // takes what a cell takes but 0; a value no rule may give is refused with a note.
+    void RuleEdited(int i, int column, const UnicodeString& text);
     // Called after every change of what OK would convert with: the shown grid (tab changes,
     // edits, undo, Clear, import) and the options.
     std::function<void()> OnGridChanged;
@@ -190,6 +221,15 @@ public:
     const TShownTable& Shown() const { return shown_; }
     void ShownValues(TTableValues& lay) const { shown_.Values(lay); }
     TRecolourOptions ShownOptions() const { return shown_.options; }
+    // The colours OK would convert with: the shown cells, and the shown rules where a cell is 0,
+    // by the drawing's names. Worked out again only after a change of the cells or the rules.
+    const TEffectiveTable& ShownEffective();
+    // The same for a stored table (1-20; any other number keeps every colour).
+    TEffectiveTable EffectiveOf(int table) const;
+    // The drawing's names as the rules match them (empty lists without a drawing).
+    TLayerNames Names() const;
+    // Whether the drawing gives any group or layer a name (a file without "#gn" gives none).
+    bool DrawingHasNames() const;
     // Sets option n (1-5) and shows it, as the settings file or an argument says.
     void SetOption(int n, bool on);
     // "選択 1,234 要素・表② で変わる 987": what OK would recolour with the shown table.
@@ -209,12 +249,16 @@ private:
     std::vector<TLayerTable> startTables_;
     TRecolourOptions startOptions_;
     TShownTable shown_;
+    TEffectiveTable effective_;             // of shown_, valid while effectiveValid_
+    bool IsShown(const TLayerTable& t) const;   // its values and rules are the shown ones
+    bool effectiveValid_ = false;
     bool editStatusShown_ = false;          // the status line holds a note of the last edit
     int infoCol_ = 0, infoRow_ = 0;         // the cell the cell line tells about
     TLayerInfo layerInfo_;                  // names, counts and states, fixed once read
     std::unique_ptr<TDisplayList> previewList_;
 
     void ShowLiveCount();                   // the status line, unless a note stands there
+    void ShowRuleColours();                 // the cells a rule decides, to the view
 
     int ShownTable();                       // the table of the selected tab, 1-20
     // The one place that writes the shown grid and comment: one side of a step.
@@ -260,6 +304,9 @@ inline constexpr char16_t GroupCaption[] = u"レ\r\nイ\r\nヤ\r\nグ\r\nル\r\n
 inline constexpr char16_t DiscardQuestion[] = u"変更した変換表を保存せずに閉じますか？";
 inline constexpr char16_t JwfNoColours[] = u"このファイルにはレイヤの線色がありません（表は変えていません）";
 inline constexpr char16_t JwfUnreadable[] = u"ファイルを読み込めません（表は変えていません）";
+// A rule's colour typed that no rule may give: the rule keeps its colour.
+inline constexpr char16_t RuleColourRefused[] = u"線色にできない値のため、規則の線色は変えていません";
+inline constexpr char16_t RulesFull[] = u"規則は 64 件までです";
 // "3 個のセルは線色にできない値のため 0 にしました"
 inline UnicodeString RuleChangedNote(int cells) {
     return IntToStrS(cells) + u" 個のセルは線色にできない値のため 0 にしました";

@@ -30,6 +30,14 @@
 //                         apart from the value; header names of up to four characters whole
 //   probe beside          the preview's rectangle against the main window, its grid and buttons
 //   probe help            the help window's caption and its first line
+//   probe part COL ROW P  the text grid cell (COL, ROW) draws in part P (1 the value, 3 the
+//                         swatch: a colour a name rule gives shows there), scrolled into view
+//   probe syscommand ID   picks item ID of the main window's system menu (WM_SYSCOMMAND, as a
+//                         click on the item sends it), without waiting for what it does
+//   probe rules           the rules pane: open or not, its caption and how many rules it lists
+//   probe rules-field I C  field C of rule I in the pane: its text and the middle of it on the
+//                         screen (screen=x,y), read from the pane's list view
+//   probe rules-click ID  clicks the pane's button ID (BM_CLICK)
 //   probe tips            every tooltip of the main window: the control's id ("tab" and the
 //                         index for a tab) and its text
 #include <windows.h>
@@ -336,6 +344,84 @@ bool CellPart(int col, int row, int part, bool scroll, RECT& r, std::wstring& te
     return r.right > r.left;
 }
 
+int PartText(int col, int row, int part) {
+    RECT r;
+    std::wstring text;
+    if (!CellPart(col, row, part, true, r, text)) return 1;
+    Put("part", Utf8(text));
+    return 0;
+}
+
+HWND RulesPane() { return FindWindowW(L"T846Rules", nullptr); }
+HWND RulesList() {
+    HWND pane = RulesPane();
+    return pane ? ChildOfClass(pane, WC_LISTVIEWW) : nullptr;
+}
+
+int Rules() {
+    HWND pane = RulesPane();
+    Put("open", pane && IsWindowVisible(pane) ? "1" : "0");
+    if (!pane) return 1;
+    Put("caption", Utf8(Text(pane)));
+    Put("rules", std::to_string(SendMessageW(RulesList(), LVM_GETITEMCOUNT, 0, 0)));
+    return 0;
+}
+
+// LVM_GETSUBITEMRECT and LVM_GETITEMTEXTW write into the tool's memory: read back from there.
+int RulesField(int item, int column) {
+    HWND list = RulesList();
+    if (!list) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    struct TRemote {
+        RECT r;
+        LVITEMW item;
+        wchar_t text[512];
+    } local{};
+    auto* remote = static_cast<TRemote*>(VirtualAllocEx(process, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
+    local.r.top = column;
+    local.r.left = LVIR_BOUNDS;
+    local.item.iSubItem = column;
+    local.item.pszText = remote ? remote->text : nullptr;
+    local.item.cchTextMax = 512;
+    SIZE_T done = 0;
+    bool ok = remote && WriteProcessMemory(process, remote, &local, sizeof local, &done) &&
+              SendMessageW(list, LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&remote->r));
+    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&remote->item));
+    ok = ok && ReadProcessMemory(process, remote, &local, sizeof local, &done);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!ok) return 1;
+    if (column == 0) {                       // the whole row's bounds: the first column's part
+        const LONG width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        local.r.right = local.r.left + width;
+    }
+    local.text[511] = 0;
+    Put("text", Utf8(local.text));
+    POINT mid{(local.r.left + local.r.right) / 2, (local.r.top + local.r.bottom) / 2};
+    ClientToScreen(list, &mid);
+    Put("screen", std::to_string(mid.x) + "," + std::to_string(mid.y));
+    return 0;
+}
+
+int RulesClick(int id) {
+    HWND pane = RulesPane();
+    HWND button = pane ? GetDlgItem(pane, id) : nullptr;
+    if (!button) return 1;
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Sleep(300);
+    return 0;
+}
+
+int SysCommand(int id) {
+    HWND w = Main();
+    if (!w) return 1;
+    PostMessageW(w, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
+    return 0;
+}
+
 int CellRect(int col, int row) {
     RECT r;
     std::wstring text;
@@ -613,5 +699,10 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"beside") return Beside();
     if (cmd == L"help") return Help();
     if (cmd == L"tips") return Tips();
+    if (cmd == L"rules") return Rules();
+    if (cmd == L"rules-field") return RulesField(ms, second);
+    if (cmd == L"rules-click") return RulesClick(ms);
+    if (cmd == L"part" && argc > 4) return PartText(ms, second, _wtoi(argv[4]));
+    if (cmd == L"syscommand") return SysCommand(static_cast<int>(wcstol(argv[2], nullptr, 0)));
     return 2;
 }

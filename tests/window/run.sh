@@ -856,6 +856,102 @@ if start_tool; then
 fi
 end_case
 
+# Name rules: learnt from the drawing through the system menu, drawn in the rule cells' style
+# and named in the cell's line; undone and redone; the table written and read back through the
+# file dialogs into another tab; OK saves both tables' rules as RULE= lines.
+new_case name-rules
+part() { probe part "$1" "$2" "$3" | sed -n 's/^part=//p'; }
+if start_tool; then
+    click_tab 3                                      # table 4: empty
+    click_cell 2 1                                   # group 0, layer 1: 一階平面 / 壁
+    check "before" "$(part 2 1 1)" "0"
+    probe syscommand 0x120 >/dev/null                # この図面から規則を作る
+    sleep 0.5
+    case $(ui_text 1107) in 規則を*件作りました*) ;; *) fail "no note of the rules made: $(ui_text 1107)" ;; esac
+    case $(part 2 1 1) in "規則 "[1-9]*) ;; *) fail "no rule cell at 0-1: $(part 2 1 1)" ;; esac
+    [ -n "$(part 2 1 3)" ] || fail "no swatch of the rule's colour at 0-1"
+    check "an empty layer" "$(part 16 16 1)" "0"
+    click_cell 2 1
+    case $(ui_text 1108) in *"規則 一階平面/壁 → "[1-9]*) ;; *) fail "the cell's line: $(ui_text 1108)" ;; esac
+    key ctrl+z
+    check "undone" "$(part 2 1 1)" "0"
+    case $(ui_text 1107) in 選択*) ;; *) fail "no live count after the undo: $(ui_text 1107)" ;; esac
+    key ctrl+y
+    case $(part 2 1 1) in "規則 "[1-9]*) ;; *) fail "not redone: $(part 2 1 1)" ;; esac
+    probe syscommand 0x140 >/dev/null                # 表を書き出す…
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "export dialog" "$(sed -n 's/^box=//p' "$dir/box.txt")" "表を書き出す"
+        key ctrl+a
+        type_text rules.tsv
+        key Return
+        probe wait-gone 10000 || fail "the export dialog stayed"
+    else
+        fail "no export dialog"
+    fi
+    for _ in $(seq 50); do [ "$(ui_text 1107)" = "表を書き出しました" ] && break; sleep 0.1; done
+    check "table file" "$(head -n1 "$dir/rules.tsv" 2>/dev/null | tr -d '\r' | sed 's/^\xef\xbb\xbf//')" "t846 table"
+    grep -q $'^rule\t一階平面\t壁\t' "$dir/rules.tsv" || fail "the file lacks the learnt rule"
+    click_tab 4                                      # table 5: empty
+    check "table 5" "$(part 2 1 1)" "0"
+    probe syscommand 0x150 >/dev/null                # 表を読み込む…
+    if probe wait-box 10000 >"$dir/box.txt"; then
+        check "import dialog" "$(sed -n 's/^box=//p' "$dir/box.txt")" "表を読み込む"
+        key ctrl+a
+        type_text rules.tsv
+        key Return
+        probe wait-gone 10000 || fail "the import dialog stayed"
+    else
+        fail "no import dialog"
+    fi
+    for _ in $(seq 50); do case $(ui_text 1107) in 表を読み込みました*) break ;; esac; sleep 0.1; done
+    case $(ui_text 1107) in 表を読み込みました*) ;; *) fail "no note of the read: $(ui_text 1107)" ;; esac
+    case $(part 2 1 1) in "規則 "[1-9]*) ;; *) fail "no rule cell after the import: $(part 2 1 1)" ;; esac
+    import -window "$win" "$root/build/window-rules.png"
+    # The pane: the imported rules with their counts; then, following the tab, a rule added
+    # for the current cell's layer and its colour typed in place.
+    probe syscommand 0x160 >/dev/null                # 名前の規則…
+    for _ in $(seq 50); do [ "$(probe rules | sed -n 's/^open=//p')" = 1 ] && break; sleep 0.1; done
+    check "pane" "$(probe rules | sed -n 's/^caption=//p')" "名前の規則 － 表⑤"
+    check "rules imported" "$(probe rules | sed -n 's/^rules=//p')" "$(grep -c '^rule' "$dir/rules.tsv")"
+    check "its counts" "$(probe rules-field 1 3 | sed -n 's/^text=//p')" 14     # 一階平面 / 壁
+    sleep 0.5
+    import -window root "$dir/screen.png"
+    IFS=, read -r px py pw ph <<<"$(probe place | sed -n "s/^window=//p")"
+    convert "$dir/screen.png" -crop "$((pw + 620))x$((ph))+${px}+${py}" +repage "$root/build/rules-pane.png" 2>/dev/null || true
+    click_tab 5                                      # table 6: empty
+    click_cell 2 1                                   # 一階平面 / 壁: 14 lines of colour 1
+    before=$(ui_text 1107)
+    check "pane follows" "$(probe rules | sed -n 's/^caption=//p')" "名前の規則 － 表⑥"
+    check "no rules" "$(probe rules | sed -n 's/^rules=//p')" 0
+    probe rules-click 11 >/dev/null                  # 追加
+    check "rules listed" "$(probe rules | sed -n 's/^rules=//p')" 1
+    check "group pattern" "$(probe rules-field 0 0 | sed -n 's/^text=//p')" "一階平面"
+    check "layer pattern" "$(probe rules-field 0 1 | sed -n 's/^text=//p')" "壁"
+    check "colour" "$(probe rules-field 0 2 | sed -n 's/^text=//p')" "1"
+    check "entities decided" "$(probe rules-field 0 3 | sed -n 's/^text=//p')" "14"
+    check "rule cell" "$(part 2 1 1)" "規則 1"
+    IFS=, read -r fx fy <<<"$(probe rules-field 0 2 | sed -n 's/^screen=//p')"
+    xdotool mousemove "$fx" "$fy" click --repeat 2 --delay 80 1
+    sleep 0.5
+    xdotool mousemove "$fx" "$fy" key --delay 80 ctrl+a
+    xdotool mousemove "$fx" "$fy" type --delay 80 5
+    xdotool mousemove "$fx" "$fy" key --delay 80 Return
+    sleep 0.5
+    check "colour typed" "$(probe rules-field 0 2 | sed -n 's/^text=//p')" "5"
+    check "rule cell's colour" "$(part 2 1 3)" "5"
+    [ "$(ui_text 1107)" != "$before" ] || fail "the live count did not change: $before"
+    case $(ui_text 1107) in 選択*"で変わる 14") ;; *) fail "the live count: $(ui_text 1107)" ;; esac
+    xdotool mousemove "$fx" "$fy" key --delay 80 Escape       # closes the pane
+    for _ in $(seq 50); do [ "$(probe rules | sed -n 's/^open=//p')" = 1 ] || break; sleep 0.1; done
+    check "pane closed" "$(probe rules | sed -n "s/^open=//p")" 0
+    key alt+y
+    wait_exit
+    tr -d '\r' <"$dir/t846.dat" | grep -q $'^RULE=4\t一階平面\t壁\t' || fail "table 4's rules not saved"
+    tr -d '\r' <"$dir/t846.dat" | grep -q $'^RULE=5\t一階平面\t壁\t' || fail "table 5's rules not saved"
+    tr -d '\r' <"$dir/t846.dat" | grep -q $'^RULE=6\t一階平面\t壁\t5$' || fail "table 6's rule not saved"
+fi
+end_case
+
 # High contrast: a high-contrast colour scheme in the registry, and the high-contrast path
 # (Wine cannot switch the setting on: the variable T846_TEST_HIGH_CONTRAST=1 stands in): the
 # window, its panels and the grid take the system's colours, the swatches keep theirs.

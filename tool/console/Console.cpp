@@ -37,6 +37,12 @@ struct TConsoleTexts {
     const char* tempNotWritten;      // %1 the transfer file
     const char* tempNotWrittenWhy;   // %1 the transfer file, %2 the system's reason
     const char* previewNotWritten;   // %1 the picture's file
+    const char* tableAndTableFile;   // --table with --table-file
+    const char* tableFileUnreadable; // %1 the table file
+    const char* tableFileUnreadableWhy;   // %1 the table file, %2 the system's reason
+    const char* tableFileTooLarge;   // %1 the table file
+    const char* notATableFile;       // %1 the file
+    const char* learntWritten;       // --verbose after --learn: %1 rules made, %2 the file
     const char* internalError;
     // The --verbose summary: %1 the table's number, %2 its tab mark (③), %3 the entities
     // counted, %4 how many were recoloured, %5 kinds (or nothing), %6 the transfer file.
@@ -53,7 +59,8 @@ constexpr TConsoleTexts English = {
     .usage =
         "usage: t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]\n"
         "            [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-        "            [--verbose] [--report] [--preview FILE.svg]\n"
+        "            [--table-file FILE] [--verbose] [--report] [--preview FILE.svg]\n"
+        "       t846 [--dir DIR] --learn FILE\n"
         "       t846 --help | --version\n"
         "\n"
         "Recolours the entities in JWC_TEMP.TXT by layer group and layer with a conversion table\n"
@@ -62,6 +69,8 @@ constexpr TConsoleTexts English = {
         "\n"
         "  --dir DIR         act as if the program lived in DIR (both files are looked for there)\n"
         "  --table N         use table N, 1-20 (default: the current table of the settings file)\n"
+        "  --table-file FILE use the table in FILE (its values and name rules) instead of a\n"
+        "                    table of the settings file; not together with --table\n"
         "  --points          also convert points and markers     (--no-points: do not)\n"
         "  --texts           also convert texts                  (--no-texts: do not)\n"
         "  --dims            also convert dimensions             (--no-dims: do not)\n"
@@ -74,9 +83,12 @@ constexpr TConsoleTexts English = {
         "                    there are and how many the conversion would change (tab-separated)\n"
         "  --preview FILE    write the conversion's result as an SVG picture to FILE instead;\n"
         "                    JWC_TEMP.TXT is then left as it is\n"
+        "  --learn FILE      write nothing else: write to FILE, as a table file, the name rules\n"
+        "                    learnt from the drawing (one rule for each named layer that holds\n"
+        "                    entities, with the colour most of them have; values all 0)\n"
         "\n"
         "Exit status: 0 done; 1 JWC_TEMP.TXT missing, unreadable or not written (or FILE not\n"
-        "written); 2 bad arguments.\n",
+        "written); 2 bad arguments (a --table-file that cannot be read among them).\n",
     .needsValue = "t846: %1 needs a value",
     .noSuchFolder = "t846: no such folder: %1",
     .badTable = "t846: --table takes a number from 1 to 20, not \"%1\"",
@@ -89,6 +101,12 @@ constexpr TConsoleTexts English = {
     .tempNotWritten = "t846: writing %1 failed",
     .tempNotWrittenWhy = "t846: writing %1 failed: %2",
     .previewNotWritten = "t846: cannot write %1",
+    .tableAndTableFile = "t846: --table and --table-file cannot be used together",
+    .tableFileUnreadable = "t846: cannot read the table file %1",
+    .tableFileUnreadableWhy = "t846: cannot read the table file %1: %2",
+    .tableFileTooLarge = "t846: %1 is far too large for a table file",
+    .notATableFile = "t846: %1 is not a table file (its first line is not \"t846 table\")",
+    .learntWritten = "t846: %1 rules learnt; %2 written",
     .internalError = "t846: stopped by an internal error (out of memory?)",
     .summary = "t846: table %1: %3, %4 recoloured%5; %6 written",
     .kinds = " (%1)",
@@ -104,7 +122,9 @@ constexpr TConsoleTexts Japanese = {
         "使い方: t846 [--dir フォルダ] [--table 番号]\n"
         "             [--points|--no-points] [--texts|--no-texts] [--dims|--no-dims]\n"
         "             [--solids|--no-solids] [--arbitrary|--no-arbitrary]\n"
-        "             [--verbose] [--report] [--preview ファイル.svg]\n"
+        "             [--table-file ファイル] [--verbose] [--report]\n"
+        "             [--preview ファイル.svg]\n"
+        "        t846 [--dir フォルダ] --learn ファイル\n"
         "        t846 --help | --version\n"
         "\n"
         "JWC_TEMP.TXT の図形の線色を、設定ファイル（プログラムの名前に \".dat\"）の変換表に\n"
@@ -114,6 +134,9 @@ constexpr TConsoleTexts Japanese = {
         "  --dir フォルダ      プログラムがそのフォルダにあるものとして動きます\n"
         "                      （JWC_TEMP.TXT と設定ファイルをそこで探します）\n"
         "  --table 番号        変換表 1～20 を使います（省略時: 設定ファイルの現在の表）\n"
+        "  --table-file ファイル\n"
+        "                      設定ファイルの表の代わりに、表のファイルの表（値と規則）を\n"
+        "                      使います（--table とは一緒に使えません）\n"
         "  --points            点と記号も変換します           （--no-points: しない）\n"
         "  --texts             文字も変換します               （--no-texts: しない）\n"
         "  --dims              寸法図形も変換します           （--no-dims: しない）\n"
@@ -126,9 +149,13 @@ constexpr TConsoleTexts Japanese = {
         "                      変わる数をタブ区切りで出します\n"
         "  --preview ファイル  JWC_TEMP.TXT の代わりに、変換結果の図を SVG でファイルに\n"
         "                      書きます（JWC_TEMP.TXT はそのままです）\n"
+        "  --learn ファイル    図面から規則を作り（図形のある名前付きのレイヤごとに、多くの\n"
+        "                      図形の線色で1件。値はすべて 0）、表のファイルとして書きます。\n"
+        "                      ほかには何も書きません\n"
         "\n"
         "終了ステータス: 0 完了、1 JWC_TEMP.TXT がない・読めない・書き込めなかった\n"
-        "（--preview ではファイルを書き込めなかったときも）、2 引数の誤り。\n",
+        "（--preview・--learn ではファイルを書き込めなかったときも）、2 引数の誤り\n"
+        "（読めない --table-file を含む）。\n",
     .needsValue = "t846: %1 の後に値を指定してください",
     .noSuchFolder = "t846: フォルダがありません: %1",
     .badTable = "t846: --table には 1～20 の番号を指定してください（\"%1\" は使えません）",
@@ -141,6 +168,12 @@ constexpr TConsoleTexts Japanese = {
     .tempNotWritten = "t846: %1 を書き込めませんでした。図面は変更されません",
     .tempNotWrittenWhy = "t846: %1 を書き込めませんでした（%2）。図面は変更されません",
     .previewNotWritten = "t846: %1 を書き込めません",
+    .tableAndTableFile = "t846: --table と --table-file は一緒に使えません",
+    .tableFileUnreadable = "t846: 表のファイル %1 を読めません",
+    .tableFileUnreadableWhy = "t846: 表のファイル %1 を読めません（%2）",
+    .tableFileTooLarge = "t846: %1 は表のファイルとしては大きすぎます",
+    .notATableFile = "t846: %1 は表のファイルではありません（1 行目が「t846 table」ではありません）",
+    .learntWritten = "t846: 規則を %1 件作り、%2 に書き込みました",
     .internalError = "t846: 内部エラーのため中止しました（メモリ不足？）",
     .summary = "t846: 表%2 で %3のうち %4 要素の線色を変えました%5。%6 に書き込みました",
     .kinds = "（%1）",
@@ -183,6 +216,8 @@ struct TArgs {
     std::optional<int> table;
     std::optional<bool> option[6];   // 1-5
     std::optional<UnicodeString> preview;   // --preview: the SVG file to write
+    std::optional<UnicodeString> tableFile; // --table-file: the table to convert with
+    std::optional<UnicodeString> learn;     // --learn: the table file to write
     bool verbose = false, help = false, version = false, report = false;
 };
 
@@ -259,6 +294,16 @@ bool ParseArgs(const std::vector<UnicodeString>& args, const TConsoleTexts& t, T
             a.preview = value;
             continue;
         }
+        if (arg == u"--table-file" || arg == u"--learn") {
+            const std::string name = StrToUtf8(arg);
+            if (!takeValue(name.c_str())) return false;
+            if (value.empty()) {
+                err += Format(t.needsValue, {name});
+                return false;
+            }
+            (arg == u"--learn" ? a.learn : a.tableFile) = value;
+            continue;
+        }
         if (hasValue) {
             err += Format(t.takesNoValue, {StrToUtf8(arg)});
             return false;
@@ -278,6 +323,10 @@ bool ParseArgs(const std::vector<UnicodeString>& args, const TConsoleTexts& t, T
             err += Format(t.unknownArgument, {StrToUtf8(arg)});
             return false;
         }
+    }
+    if (a.table && a.tableFile) {
+        err += Format(t.tableAndTableFile);
+        return false;
     }
     return true;
 }
@@ -317,21 +366,31 @@ std::string Summary(const TForm1& form, int entities, const TConsoleTexts& t) {
 
 // Tab-separated lines, one for each layer that holds entities (block references are not
 // counted; a dimension by its line part), then the sums:
-//   group  layer  entities  changed  colour  group name  layer name
+//   group  layer  entities  changed  colour  group name  layer name  [rule]
+// colour is the effective one. When the table has rules, a last column rule gives the deciding
+// rule's patterns "<group>/<layer>", empty where the cell or nothing decides; a table without
+// rules gives the report as it always was.
 std::string Report(TForm1& form) {
     const TSelectionCounts& counts = *form.Counts;
-    TTableValues lay;
-    form.ShownValues(lay);
-    const std::array<int, 256> changed = counts.ChangedByLayer(lay, form.ShownOptions());
-    std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\n";
+    const TEffectiveTable& effective = form.ShownEffective();
+    const std::vector<TNameRule>& rules = form.Shown().rules;
+    const std::array<int, 256> changed = counts.ChangedByLayer(effective.lay, form.ShownOptions());
+    const bool ruleColumn = !rules.empty();
+    std::string s = "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name";
+    s += ruleColumn ? "\trule\n" : "\n";
     int entities = 0, changedTotal = 0;
     for (int i = 0; i < 256; ++i) {
         const int n = counts.TotalOnLayer(i);
         if (n == 0) continue;
         const int g = i / 16, l = i % 16;
+        const int r = effective.rule[g][l];
+        std::string rule;
+        if (ruleColumn) rule += '\t';
+        if (r >= 0 && r < static_cast<int>(rules.size()))
+            rule += StrToUtf8(rules[r].group + u"/" + rules[r].layer);
         s += std::string{HexDigits[g], '\t', HexDigits[l], '\t'} + Num(n) + "\t" + Num(changed[i]) + "\t" +
-             Num(lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
-             StrToUtf8(form.JG->LayName[i]) + "\n";
+             Num(effective.lay[g][l]) + "\t" + StrToUtf8(form.JG->LGrpName[g]) + "\t" +
+             StrToUtf8(form.JG->LayName[i]) + rule + "\n";
         entities += n;
         changedTotal += changed[i];
     }
@@ -342,14 +401,49 @@ std::string Report(TForm1& form) {
 // then Cancel, so that neither the transfer file nor the settings file is written.
 int WritePreview(TForm1& form, const UnicodeString& file, const TConsoleTexts& t,
                  std::string& err) {
-    TTableValues lay;
-    form.ShownValues(lay);   // what OK would convert with
     const TDisplayList list = TDisplayList::Build(*form.JG);
-    const bool saved = SaveSvg(file, list, list.Palette(lay, form.ShownOptions()));
+    // What OK would convert with: the cells, and the rules where they are 0.
+    const bool saved =
+        SaveSvg(file, list, list.Palette(form.ShownEffective().lay, form.ShownOptions()));
     form.Button2Click();
     if (saved) return 0;
     err += Format(t.previewNotWritten, {StrToUtf8(file)});
     return 1;
+}
+
+// --learn: the rules learnt from the drawing for an empty table, written as a table file; then
+// Cancel, so that neither the transfer file nor the settings file is written.
+int WriteLearnt(TForm1& form, const UnicodeString& file, bool verbose, const TConsoleTexts& t,
+                std::string& err) {
+    TTableData learnt;
+    const TLearntRules rules = form.LearntFromEmpty();
+    learnt.rules = rules.rules;
+    UnicodeString why;
+    const bool saved = SaveTableFile(file, learnt, &why);
+    form.Button2Click();
+    if (!saved) {
+        err += Format(t.previewNotWritten, {StrToUtf8(file)});
+        return 1;
+    }
+    if (verbose) err += Format(t.learntWritten, {Num(rules.made), StrToUtf8(file)});
+    return 0;
+}
+
+// --table-file: the file read whole before anything is shown; false with the reason in err.
+bool ReadTableArgument(const UnicodeString& file, const TConsoleTexts& t, TTableFileRead& read,
+                       std::string& err) {
+    read = LoadTableFile(file);
+    const std::string name = StrToUtf8(file);
+    switch (read.refusal) {
+    case TTableFileRefusal::None: return true;
+    case TTableFileRefusal::Unreadable:
+        err += read.reason.empty() ? Format(t.tableFileUnreadable, {name})
+                                   : Format(t.tableFileUnreadableWhy, {name, StrToUtf8(read.reason)});
+        return false;
+    case TTableFileRefusal::TooLarge: err += Format(t.tableFileTooLarge, {name}); return false;
+    case TTableFileRefusal::NotATable: err += Format(t.notATableFile, {name}); return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -372,6 +466,9 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
         return 0;
     }
 
+    TTableFileRead tableFile;
+    if (a.tableFile && !ReadTableArgument(*a.tableFile, t, tableFile, err)) return 2;
+
     UnicodeString path = programPath;
     if (a.dir) path = JoinPath(*a.dir, PathNameOf(programPath));
 
@@ -379,7 +476,7 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     TForm1 form(view, path);
     view.form = &form;
     form.WriteDatFileOnOK = false;   // a quick run must not change what the window shows next
-    form.CountSelection = a.report;
+    form.CountSelection = a.report || a.learn.has_value();
     form.FormShow();
 
     if (form.Outcome.DatUnreadable) err += Format(t.datUnreadable, {StrToUtf8(form.DatFile)});
@@ -397,6 +494,9 @@ int Run(const std::vector<UnicodeString>& args, const UnicodeString& programPath
     }
     for (int n = 1; n <= 5; ++n)
         if (a.option[n]) form.SetOption(n, *a.option[n]);
+    if (a.learn) return WriteLearnt(form, *a.learn, a.verbose, t, err);
+    // The file's table takes the place of the shown one, as "表を読み込む…" does in the window.
+    if (a.tableFile) form.ApplyTableData(tableFile.table);
 
     if (a.report) {   // tells, writes nothing
         out += Report(form);

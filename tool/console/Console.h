@@ -9,11 +9,13 @@
 
 // t846 [--dir DIR] [--table N] [--points|--no-points] [--texts|--no-texts]
 //      [--dims|--no-dims] [--solids|--no-solids] [--arbitrary|--no-arbitrary] [--verbose]
-//      [--preview FILE.svg]
+//      [--table-file FILE] [--preview FILE.svg]
+// t846 [--dir DIR] --learn FILE
 // t846 --help | --version
 // args excludes the program name; programPath is the program file's full path.
 // Exit status: 0 done, 1 transfer file missing, unreadable or not written (or the preview not
-// written), 2 bad arguments.
+// written; or the --learn file), 2 bad arguments (--table with --table-file, a table file
+// that cannot be read or is refused).
 // What it prints, as UTF-8 in lang, goes to out (--help, --version, --report) and err (problems,
 // the --verbose summary). The report's column names stay English in both languages.
 enum class TConsoleLang { English, Japanese };
@@ -51,6 +53,8 @@ struct ConsoleView : IForm1View {
     void ShowError(const UnicodeString&) override {}   // said on stderr, in the console's words
     void SetGridLabels(const UnicodeString&, const UnicodeString&) override {}
     void SetLayerInfo(const TLayerInfo&) override {}
+    void SetRuleColours(const std::array<int, 256>&) override {}
+    bool ChooseTableFile(bool, const UnicodeString&, UnicodeString&) override { return false; }
     void SetCellInfo(const UnicodeString&) override {}
     bool ConfirmClear(const UnicodeString&) override { return false; }
     bool ConfirmDiscard(const UnicodeString&) override { return true; }   // it never edits

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpers/MyFunc.h"
+#include "tool/rules/NameRules.h"
 
 // Grid coordinates are the view's: body columns (layers) and rows (layer groups) 1-16, the
 // header row and column 0.
@@ -104,8 +105,10 @@ struct TGridChange {
     std::vector<TCellChange> cells;
     bool comment = false;                  // the step also changed the comment
     UnicodeString commentBefore, commentAfter;
+    bool rules = false;                    // the step also changed the table's name rules
+    std::vector<TNameRule> rulesBefore, rulesAfter;
 
-    bool Empty() const { return cells.empty() && !comment; }
+    bool Empty() const { return cells.empty() && !comment && !rules; }
     // The smallest range holding every changed cell (the step's cells must not be empty).
     TGridSelection Bounds() const;
 };

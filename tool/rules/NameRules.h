@@ -17,6 +17,7 @@ struct TNameRule {
     UnicodeString group;
     UnicodeString layer;
     int colour{};
+    bool operator==(const TNameRule&) const = default;
 };
 
 inline constexpr int kMaxRules = 64;              // rules per table

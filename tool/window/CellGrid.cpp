@@ -152,6 +152,7 @@ bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
 
 CellGrid::~CellGrid() {
     if (smallFont_) DeleteObject(smallFont_);
+    if (italicFont_) DeleteObject(italicFont_);
 }
 
 void CellGrid::SetDpi(int dpi, HFONT font) {
@@ -163,6 +164,11 @@ void CellGrid::SetDpi(int dpi, HFONT font) {
     HFONT small = CreateFontIndirectW(&lf);
     if (smallFont_) DeleteObject(smallFont_);
     smallFont_ = small;
+    GetObjectW(font_, sizeof lf, &lf);
+    lf.lfItalic = TRUE;
+    HFONT italic = CreateFontIndirectW(&lf);
+    if (italicFont_) DeleteObject(italicFont_);
+    italicFont_ = italic;
     Measure();
     if (!hwnd_) return;
     SetFont(edit_, font_);
@@ -207,6 +213,12 @@ Layout::TGridNeed CellGrid::Need() const {
 
 void CellGrid::SetHighContrast(bool on) {
     highContrast_ = on;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CellGrid::SetRuleColours(const std::array<int, 256>& colours) {
+    if (colours == ruleColour_) return;
+    ruleColour_ = colours;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -483,8 +495,10 @@ void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r) {
     if (current && focused) frame(c.focusFrame);
 
     const Layout::TBodyBoxes b = Layout::BodyBoxes(L(r), m_, text_);
-    const UnicodeString& s = cells_[row][col];
-    const int v = ColourRule(StrToIntDef0(s));
+    const int typed = ColourRule(StrToIntDef0(cells_[row][col]));
+    const int byRule = typed == 0 ? ruleColour_[layer] : 0;
+    const UnicodeString s = byRule > 0 ? IntToStrS(byRule) : cells_[row][col];
+    const int v = byRule > 0 ? byRule : typed;
     if (v > 0) {                             // the swatch, left, in the colour's screen colour
         RECT sw = R(b.swatch);
         const int rgb = ColourDisp(v);
@@ -498,8 +512,21 @@ void CellGrid::PaintBody(HDC dc, int col, int row, const RECT& r) {
     const bool strong = count > 0 || (inRange && highContrast_);
     SetTextColor(dc, inRange && highContrast_ && focused ? c.rangeText : strong ? c.text : c.quietText);
     RECT t = R(b.value);
+    HGDIOBJ oldFont = byRule > 0 && italicFont_ ? SelectObject(dc, italicFont_) : nullptr;
     DrawTextW(dc, W(s), static_cast<int>(s.size()), &t,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (oldFont) SelectObject(dc, oldFont);
+    if (byRule > 0) {                        // the rule's mark: a small triangle in the top right
+        const int k = std::max(4, m_.rowHeight / 4);
+        const POINT corner[] = {{r.right - k, r.top}, {r.right, r.top}, {r.right, r.top + k}};
+        HBRUSH mark = CreateSolidBrush(c.count);
+        HGDIOBJ oldBrush = SelectObject(dc, mark);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Polygon(dc, corner, 3);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(mark);
+    }
     if (count > 0) {
         HGDIOBJ old = SelectObject(dc, smallFont_ ? smallFont_ : font_);
         SetTextColor(dc, inRange && highContrast_ && focused ? c.rangeText : c.count);
@@ -524,7 +551,10 @@ UnicodeString CellGrid::PartText(int col, int row, int part) const {
     } else {
         const Layout::TBodyBoxes b = Layout::BodyBoxes(box, m_, text_);
         const int count = info_.count[(row - 1) * 16 + col - 1];
-        if (part == 1) box = b.value, text = cells_[row][col];
+        const int layer = (row - 1) * 16 + col - 1;
+        const int byRule = ColourRule(StrToIntDef0(cells_[row][col])) == 0 ? ruleColour_[layer] : 0;
+        if (part == 1) box = b.value, text = byRule > 0 ? u"規則 " + IntToStrS(byRule) : cells_[row][col];
+        if (part == 3 && byRule > 0) text = IntToStrS(byRule);
         if (part == 2) box = b.count, text = count > 0 ? ShortCount(count) : UnicodeString();
         if (part == 3) box = b.swatch;
     }

@@ -27,7 +27,8 @@ public:
     static constexpr UINT MsgCellCaption = WM_APP + 1;
     // wParam col | row << 8 (| 0x10000: scrolled into view first), lParam the part: 0 the cell,
     // 1 the value or the header's name, 2 the count or the header's digit, 3 the swatch:
-    // "left top right bottom|text" in the grid's client coordinates, the text drawn there.
+    // "left top right bottom|text" in the grid's client coordinates, the text drawn there. A
+    // cell whose colour a rule gives: part 1 "規則 <colour>", part 3 the colour's number.
     static constexpr UINT MsgCellPart = WM_APP + 3;
     // "leftCol topRow visibleCols visibleRows": the body cells in view, all of them whole.
     static constexpr UINT MsgView = WM_APP + 4;
@@ -48,6 +49,9 @@ public:
     UnicodeString Cell(int col, int row) const;
     void SetCell(int col, int row, const UnicodeString& s);
     void SetInfo(const TLayerInfo& info);
+    // The colours name rules give the cells that hold 0 (0: no rule decides), drawn as the
+    // cell's swatch with the number in italics and a small mark in the corner.
+    void SetRuleColours(const std::array<int, 256>& colours);
 
     // The selected range; its anchor is the current cell, the one typing goes to.
     TGridSelection Selection() const { return sel_; }
@@ -117,6 +121,8 @@ private:
     HWND tip_ = nullptr;
     HFONT font_ = nullptr;
     HFONT smallFont_ = nullptr;              // the counts in the cells' corners
+    HFONT italicFont_ = nullptr;             // the colours rules give
+    std::array<int, 256> ruleColour_{};
     int dpi_ = 96;
     Layout::TCellText text_;                 // the texts' extents in the fonts
     Layout::TCellMetrics m_;                 // cell sizes that hold them

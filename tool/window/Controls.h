@@ -41,6 +41,25 @@ inline HWND CreateChild(HWND parent, const wchar_t* cls, const UnicodeString& te
 // through the system's code: the message gets the default handling instead (the only one the
 // logic can raise is running out of memory).
 template <typename T>
+LRESULT CALLBACK ObjectProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// A window class of the program's own (its icon, the arrow cursor), registered the first time
+// it is asked for; false when it cannot be.
+inline bool RegisterOwnClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
+template <typename T>
 LRESULT CALLBACK ObjectProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     T* self;
     if (msg == WM_NCCREATE) {

@@ -49,6 +49,21 @@ enum : int {
 constexpr UINT MsgPreviewClosed = WM_APP + 20;
 // The system menu's items of the window (ids below 0xF000, in steps of 16).
 constexpr UINT SysFittingSize = 0x0100, SysHelp = 0x0110;
+// The rule commands, in the system menu and the grid's context menu alike.
+constexpr UINT SysRules = 0x0160, SysLearnRules = 0x0120, SysLearnCells = 0x0130, SysExportTable = 0x0140,
+               SysImportTable = 0x0150;
+struct TRuleCommand {
+    UINT id;
+    const wchar_t* caption;
+};
+constexpr TRuleCommand kRuleCommands[] = {
+    {SysRules, L"名前の規則…"},
+    {SysLearnRules, L"この図面から規則を作る"},
+    {SysLearnCells, L"この図面から表を作る"},
+    {0, nullptr},
+    {SysExportTable, L"表を書き出す…"},
+    {SysImportTable, L"表を読み込む…"},
+};
 
 const char16_t kMemoText[] =
     u"◆0値は変換しません\r\n"
@@ -171,7 +186,10 @@ void Form1Window::CreateControls() {
         form_.CellFocused(col, row);
         preview_.CurrentCellMoved();
     };
-    form_.OnGridChanged = [this] { preview_.Refresh(); };
+    form_.OnGridChanged = [this] {
+        preview_.Refresh();
+        rules_.Refresh(tab_.Selected());
+    };
     // The keys come back to where they were once the preview has gone altogether.
     preview_.onClosed = [this] { PostMessageW(hwnd_, MsgPreviewClosed, 0, 0); };
     tab_.Create(hwnd_, IdTab, none);
@@ -202,6 +220,9 @@ void Form1Window::CreateControls() {
         AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(sys, MF_STRING, SysFittingSize, L"表全体が見えるサイズ(&F)");
         AppendMenuW(sys, MF_STRING, SysHelp, L"ヘルプ(&H)\tF1");
+        AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+        for (const TRuleCommand& c : kRuleCommands)
+            AppendMenuW(sys, c.id ? MF_STRING : MF_SEPARATOR, c.id, c.caption);
     }
 }
 
@@ -569,27 +590,57 @@ bool Form1Window::ConfirmDiscard(const UnicodeString& question) {
     return answer == IDYES;
 }
 
-bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
-                                UnicodeString& chosen) {
-    static const wchar_t filter[] = L"環境設定ファイル(*.JWF)\0*.jwf\0";
+namespace {
+
+// The common file dialog: open (the file and its folder must exist) or save (asks before a file
+// is replaced). Opens in initialDir, or in fileName's folder, with fileName filled in.
+bool FileDialog(HWND owner, bool save, const wchar_t* title, const wchar_t* filter,
+                const wchar_t* defExt, const UnicodeString& initialDir,
+                const UnicodeString& fileName, UnicodeString& chosen) {
     std::vector<wchar_t> file(32768, L'\0');
     lstrcpynW(file.data(), W(fileName), static_cast<int>(file.size()));
-
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
+    ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrInitialDir = initialDir.empty() ? nullptr : W(initialDir);
-    ofn.lpstrTitle = L"環境設定ファイル（JWF）を読込む";
-    ofn.lpstrDefExt = L"jwf";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = defExt;
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
     chosen = win::U(file.data());
     return true;
+}
+
+}  // namespace
+
+bool Form1Window::ChooseJwfFile(const UnicodeString& initialDir, const UnicodeString& fileName,
+                                UnicodeString& chosen) {
+    return FileDialog(hwnd_, false, L"環境設定ファイル（JWF）を読込む", L"環境設定ファイル(*.JWF)\0*.jwf\0",
+                      L"jwf", initialDir, fileName, chosen);
+}
+
+// "表を書き出す…" / "表を読み込む…", in the folder of the file name the form gives.
+bool Form1Window::ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) {
+    return FileDialog(hwnd_, save, save ? L"表を書き出す" : L"表を読み込む",
+                      L"表のファイル (*.tsv;*.txt)\0*.tsv;*.txt\0すべてのファイル (*.*)\0*.*\0", L"tsv",
+                      UnicodeString(), fileName, chosen);
+}
+
+// One of the rule commands of the menus; false for any other id.
+bool Form1Window::RunRuleCommand(UINT id) {
+    switch (id) {
+    case SysRules: grid_.EndEdit(true); rules_.Open(hwnd_, font_, dpi_, tab_.Selected()); return true;
+    case SysLearnRules: grid_.EndEdit(true); form_.LearnRulesClick(); return true;
+    case SysLearnCells: grid_.EndEdit(true); form_.LearnCellsClick(); return true;
+    case SysExportTable: grid_.EndEdit(true); form_.ExportTableClick(); return true;
+    case SysImportTable: grid_.EndEdit(true); form_.ImportTableClick(); return true;
+    default: return false;
+    }
 }
 
 // --- The grid's commands ---
@@ -636,10 +687,14 @@ void Form1Window::ShowGridMenu(POINT screen) {
     constexpr int paletteItem = 1000;        // beyond the commands' numbers
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, paletteItem, L"色パレット(&K)...\tF4");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (const TRuleCommand& c : kRuleCommands)
+        AppendMenuW(menu, c.id ? MF_STRING : MF_SEPARATOR, c.id, c.caption);
     const int chosen = static_cast<int>(TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, hwnd_, nullptr));
     DestroyMenu(menu);
     if (chosen == paletteItem) ChooseColour();
+    else if (RunRuleCommand(static_cast<UINT>(chosen))) return;
     else if (chosen > 0) RunGridCommand(static_cast<TGridCommand>(chosen - 1), UnicodeString());
 }
 
@@ -984,6 +1039,7 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ShowHelp();
             return 0;
         }
+        if (RunRuleCommand(static_cast<UINT>(wp & 0xFFF0))) return 0;
         break;
     case WM_SYSCOLORCHANGE:                  // the common controls follow, then the window
     case WM_SETTINGCHANGE:
@@ -1032,6 +1088,7 @@ LRESULT Form1Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             closed_ = true;
             preview_.Close();                // its place goes into the settings
             help_.Close();
+            rules_.Close();
             RememberPlace();
             form_.FormClose();
         }

@@ -11,6 +11,7 @@
 #include "tool/window/CellGrid.h"
 #include "tool/window/Controls.h"
 #include "tool/window/HelpWindow.h"
+#include "tool/window/RulesWindow.h"
 #include "tool/window/PreviewWindow.h"
 
 class Form1Window final : public IForm1View {
@@ -53,6 +54,8 @@ public:
     void SetGridLabels(const UnicodeString& layerCaption,
                        const UnicodeString& groupCaption) override;
     void SetLayerInfo(const TLayerInfo& info) override;
+    void SetRuleColours(const std::array<int, 256>& colours) override { grid_.SetRuleColours(colours); }
+    bool ChooseTableFile(bool save, const UnicodeString& fileName, UnicodeString& chosen) override;
     void SetCellInfo(const UnicodeString& text) override;
     bool ConfirmClear(const UnicodeString& message) override;
     bool ConfirmDiscard(const UnicodeString& question) override;
@@ -66,6 +69,7 @@ private:
     static LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR self);
     void CreateControls();
+    bool RunRuleCommand(UINT id);
     void CreateMemo(bool scrollBar);
     void CreateTips();
     void PlaceTabTips();
@@ -125,6 +129,7 @@ private:
     HWND tip_ = nullptr;                     // the buttons' tooltips
     RECT normal_{};                          // the window where it stands when not maximised
     HelpWindow help_;
+    RulesWindow rules_{form_};
     HWND lastFocus_ = nullptr;               // given back when the window is activated again
     RECT statusRoom_{};                      // where Layout put the status line
     HICON warningIcon_ = nullptr;            // the problem line's mark, at warningSize_ pixels

@@ -16,20 +16,6 @@ namespace {
 const wchar_t kHelpClass[] = L"T846Help";
 const wchar_t kPaletteClass[] = L"T846Palette";
 
-bool Register(const wchar_t* name, WNDPROC proc, HBRUSH background) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = background;
-    wc.lpszClassName = name;
-    return RegisterClassExW(&wc) != 0;
-}
-
 }  // namespace
 
 // --- The help window ---
@@ -44,7 +30,7 @@ void HelpWindow::Open(HWND owner, HFONT font, int dpi) {
         SetForegroundWindow(hwnd_);
         return;
     }
-    if (!Register(kHelpClass, win::ObjectProc<HelpWindow>, GetSysColorBrush(COLOR_BTNFACE))) return;
+    if (!win::RegisterOwnClass(kHelpClass, win::ObjectProc<HelpWindow>, GetSysColorBrush(COLOR_BTNFACE))) return;
     RECT o;
     GetWindowRect(owner, &o);
     const int width = win::ScaleBy(560, dpi), height = win::ScaleBy(600, dpi);
@@ -219,7 +205,7 @@ int Step(int at, int dx, int dy) {
 }  // namespace
 
 int ChoosePaletteColour(HWND owner, POINT at, HFONT font, int dpi, bool highContrast) {
-    if (!Register(kPaletteClass, PaletteProc, nullptr)) return 0;
+    if (!win::RegisterOwnClass(kPaletteClass, PaletteProc, nullptr)) return 0;
     TPalette p;
     p.font = font;
     p.dpi = dpi;

@@ -552,3 +552,115 @@ TEST(Console, SystemLanguageFollowsTheSystem) {
     }
 #endif
 }
+
+namespace {
+
+// Lines on 0-0 (一階/壁), 0-1 (一階/建具) and 1-0 (no group name/寸法), colours 1, 3, 5.
+const std::string NamedTemp =
+    "\xEF\xBB\xBFhq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n#\r\n0 0 1 1\r\nly1\r\nlc3\r\n0 0 2 2\r\n"
+    "lg1\r\nly0\r\nlc5\r\n0 0 3 3\r\n#\r\nlg0 11\r\nlgn一階\r\nly0 11\r\nlyn壁\r\nly1 11\r\nlyn建具\r\n"
+    "lg1 11\r\nly0 11\r\nlyn寸法\r\n";
+
+// The file written when the three lines take three different colours.
+std::string NamedOutput(int c00, int c01, int c10) {
+    return "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\nlc" + std::to_string(c00) + "\r\nlt1\r\n0 0 1 1\r\nly1\r\nlc" +
+           std::to_string(c01) + "\r\n0 0 2 2\r\nlg1\r\nly0\r\nlc" + std::to_string(c10) +
+           "\r\n0 0 3 3\r\nlg0\r\nly0\r\n";
+}
+
+}  // namespace
+
+// --table-file: the file's cells and rules instead of a table of the settings file; --report's
+// rule column and effective colours; the errors.
+TEST(Console, TableFileConvertsWithItsCellsAndRules) {
+    ConsoleDir d;
+    WriteBytes(d.dir / "JWC_TEMP.TXT", NamedTemp);
+    TTableData table;
+    table.lay[0][1] = 7;
+    table.rules = {{u"", U("壁,建具"), 2}, {u"*", u"*", 9}};
+    ASSERT_TRUE(SaveTableFile(d.dir.File("std.tsv"), table));
+
+    TRun r = d({"--table-file", StrToUtf8(d.dir.File("std.tsv")), "--report"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "group\tlayer\tentities\tchanged\tcolour\tgroup name\tlayer name\trule\n"
+                     "0\t0\t1\t1\t2\t一階\t壁\t/壁,建具\n"
+                     "0\t1\t1\t1\t7\t一階\t建具\t\n"
+                     "1\t0\t1\t1\t9\t\t寸法\t*/*\n"
+                     "total\t\t3\t3\n");
+    EXPECT_EQ(d.Output(), NamedTemp);
+
+    r = d({"--verbose", "--table-file=" + StrToUtf8(d.dir.File("std.tsv"))});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err.rfind("t846: table 1: 3 entities, 3 recoloured", 0), 0u) << r.err;
+    EXPECT_EQ(d.Output(), NamedOutput(2, 7, 9));
+    EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+
+    // Refusals: exit 2 before anything is read or written.
+    WriteBytes(d.dir / "JWC_TEMP.TXT", NamedTemp);
+    WriteBytes(d.dir / "not.tsv", "group\tlayer\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--table", "2", "--table-file", "x.tsv"}, "t846: --table and --table-file cannot be used together\n"},
+        {{"--table-file"}, "t846: --table-file needs a value\n"},
+        {{"--learn"}, "t846: --learn needs a value\n"},
+        {{"--table-file", StrToUtf8(d.dir.File("not.tsv"))},
+         "t846: " + StrToUtf8(d.dir.File("not.tsv")) + " is not a table file (its first line is not \"t846 table\")\n"},
+        {{"--table-file", StrToUtf8(d.dir.File("none.tsv"))},
+         "t846: cannot read the table file " + StrToUtf8(d.dir.File("none.tsv"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        r = d(c.args);
+        EXPECT_EQ(r.rc, 2);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(d.Output(), NamedTemp);
+    }
+    d.lang = TConsoleLang::Japanese;
+    r = d({"--table", "2", "--table-file", "x.tsv"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.err.rfind("t846: --table と --table-file は一緒に使えません\n", 0), 0u);
+}
+
+// --learn on a drawing that a known table recoloured gives rules that recolour the original
+// drawing the same way, and writes nothing else.
+TEST(Console, LearntRulesReproduceTheRecolouring) {
+    struct Case {
+        int c00, c01, c10;
+    };
+    for (const Case& c : {Case{2, 7, 9}, Case{1, 3, 5}, Case{101, 101, 356}}) {
+        ConsoleDir d;
+        WriteBytes(d.dir / "JWC_TEMP.TXT", NamedTemp);
+        TTableData known;
+        known.lay[0][0] = c.c00;
+        known.lay[0][1] = c.c01;
+        known.lay[1][0] = c.c10;
+        ASSERT_TRUE(SaveTableFile(d.dir.File("known.tsv"), known));
+        ASSERT_EQ(d({"--table-file", StrToUtf8(d.dir.File("known.tsv"))}).rc, 0);
+        const std::string recoloured = d.Output();
+        // The host hands the recoloured drawing over again, with its names.
+        std::string again = recoloured;
+        ASSERT_EQ(again.substr(3, 2), "hd");
+        again.replace(3, 2, "hq");
+        again += NamedTemp.substr(NamedTemp.find("#\r\nlg0 11"));
+        WriteBytes(d.dir / "JWC_TEMP.TXT", again);
+
+        TRun r = d({"--learn", StrToUtf8(d.dir.File("learnt.tsv")), "--verbose"});
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.err, "t846: 3 rules learnt; " + StrToUtf8(d.dir.File("learnt.tsv")) + " written\n");
+        EXPECT_EQ(d.Output(), again);                             // nothing else written
+        EXPECT_EQ(ReadBytes(d.dir / "t846.dat"), d.settings);
+        const TTableFileRead learnt = LoadTableFile(d.dir.File("learnt.tsv"));
+        ASSERT_TRUE(learnt.Ok());
+        EXPECT_EQ(learnt.table.rules,
+                  (std::vector<TNameRule>{{U("一階"), U("壁"), c.c00}, {U("一階"), U("建具"), c.c01}, {u"", U("寸法"), c.c10}}));
+        for (int k = 0; k < 256; ++k) EXPECT_EQ(learnt.table.lay[k / 16][k % 16], 0);
+
+        WriteBytes(d.dir / "JWC_TEMP.TXT", NamedTemp);
+        ASSERT_EQ(d({"--table-file", StrToUtf8(d.dir.File("learnt.tsv"))}).rc, 0);
+        EXPECT_EQ(d.Output(), recoloured);
+    }
+}
