@@ -232,7 +232,7 @@ UnicodeString TableSavedMessage(bool saved, const UnicodeString& error) {
 UnicodeString RulesLearntMessage(int made, int noRoom) {
     UnicodeString s = made > 0 ? u"規則を " + IntToStrS(made) + u" 件作りました"
                                : UnicodeString(u"新しく作る規則はありませんでした");
-    if (noRoom > 0) s += u"（規則は 64 件までのため、" + IntToStrS(noRoom) + u" 画層の分は作れませんでした）";
+    if (noRoom > 0) s += u"（規則は 64 件までのため、" + IntToStrS(noRoom) + u" レイヤの分は作れませんでした）";
     return s;
 }
 
@@ -242,7 +242,7 @@ UnicodeString CellsLearntMessage(int cells) {
 }
 
 UnicodeString NoNamesMessage() {
-    return u"この図面には画層の名前がありません（規則は空の名前に当てはめています）";
+    return u"この図面にはレイヤの名前がありません（規則は空の名前に当てはめています）";
 }
 
 UnicodeString RuleCellText(const TNameRule& rule) {

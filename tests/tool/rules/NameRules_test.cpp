@@ -672,10 +672,10 @@ TEST(NameRules, Messages) {
     EXPECT_EQ(RuleCellText({u"", U("壁*"), 2}), U("規則 壁* → 2"));
     EXPECT_EQ(RuleCellText({u"1F", U("壁*"), 2}), U("規則 1F/壁* → 2"));
     EXPECT_EQ(RulesLearntMessage(0, 0), U("新しく作る規則はありませんでした"));
-    EXPECT_EQ(RulesLearntMessage(2, 3), U("規則を 2 件作りました（規則は 64 件までのため、3 画層の分は作れませんでした）"));
+    EXPECT_EQ(RulesLearntMessage(2, 3), U("規則を 2 件作りました（規則は 64 件までのため、3 レイヤの分は作れませんでした）"));
     EXPECT_EQ(CellsLearntMessage(12), U("表の 12 セルに色を入れました"));
     EXPECT_EQ(CellsLearntMessage(0), U("色を入れるセルはありませんでした"));
-    EXPECT_EQ(NoNamesMessage(), U("この図面には画層の名前がありません（規則は空の名前に当てはめています）"));
+    EXPECT_EQ(NoNamesMessage(), U("この図面にはレイヤの名前がありません（規則は空の名前に当てはめています）"));
     EXPECT_EQ(TableSavedMessage(true, u""), U("表を書き出しました"));
 }
 
