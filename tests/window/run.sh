@@ -964,7 +964,9 @@ printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Control Panel\Colors]' \
     '"Window"="255 255 255"' '"WindowText"="0 0 0"' '"ButtonFace"="240 240 240"' '"ButtonText"="0 0 0"' \
     '"Hilight"="0 120 215"' '"HilightText"="255 255 255"' '"GrayText"="109 109 109"' '"HotTrackingColor"="0 102 204"' \
     '"ButtonShadow"="160 160 160"' '"ButtonHilight"="255 255 255"' '"WindowFrame"="100 100 100"' >"$work/normal.reg"
+# A new server for the new colours: a prefix's first server keeps the colours it started with.
 wine regedit /S "$work/hc.reg" >/dev/null 2>&1 || true
+wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
 export T846_TEST_HIGH_CONTRAST=1
 if start_tool; then
     click_cell 2 1
@@ -979,6 +981,7 @@ if start_tool; then
 fi
 unset T846_TEST_HIGH_CONTRAST
 wine regedit /S "$work/normal.reg" >/dev/null 2>&1 || true
+wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
 end_case
 
 echo "window: $passed passed, $failed failed"
