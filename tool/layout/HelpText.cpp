@@ -1,17 +1,7 @@
 // What the window tells on request: the help text (keys, buttons, the version).
 #include "tool/layout/HelpText.h"
 
-namespace {
-
-UnicodeString Ascii(const char* s) {
-    UnicodeString out;
-    for (; *s; ++s) out += static_cast<char16_t>(static_cast<unsigned char>(*s));
-    return out;
-}
-
-}  // namespace
-
-UnicodeString HelpVersion() { return u"t846 バージョン " + Ascii(T846_VERSION); }
+UnicodeString HelpVersion() { return u"t846 バージョン " + Utf8ToStr(T846_VERSION); }
 
 UnicodeString HelpText() {
     return HelpVersion() + u"　レイヤ→線色変換\r\n"

@@ -102,18 +102,7 @@ int TextHeight(HDC dc) {
 }  // namespace
 
 bool CellGrid::Create(HWND parent, int id, RECT r, HFONT font) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = ObjectProc<CellGrid>;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        registered = RegisterClassExW(&wc) != 0;
-        if (!registered) return false;
-    }
+    if (!RegisterOwnClass(kClassName, ObjectProc<CellGrid>, nullptr, CS_DBLCLKS)) return false;
     font_ = font;
     hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL,

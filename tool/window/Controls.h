@@ -45,11 +45,12 @@ LRESULT CALLBACK ObjectProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // A window class of the program's own (its icon, the arrow cursor), registered the first time
 // it is asked for; false when it cannot be.
-inline bool RegisterOwnClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+inline bool RegisterOwnClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style = 0) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
     wc.cbSize = sizeof wc;
+    wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));

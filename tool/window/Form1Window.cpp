@@ -144,15 +144,9 @@ Form1Window::~Form1Window() {
 }
 
 bool Form1Window::Create() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = win::ObjectProc<Form1Window>;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));   // the window's own follow its DPI
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;              // WM_ERASEBKGND paints in the colours of the look
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc)) return false;
+    // No background brush: WM_ERASEBKGND paints in the colours of the look. The class icon
+    // stands until the window sets its own, which follow its DPI.
+    if (!win::RegisterOwnClass(kClassName, win::ObjectProc<Form1Window>, nullptr)) return false;
 
     // Resizable down to the base size; at the base size for a start, at the screen's DPI
     // (WM_CREATE lays out at the window's own, the start-up places and sizes it).
@@ -161,7 +155,7 @@ bool Form1Window::Create() {
     const RECT r = win::WindowRectForClient(base.width, base.height, kStyle, 0, dpi_);
     hwnd_ = CreateWindowExW(0, kClassName, W(kCaption), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                            wc.hInstance, this);
+                            GetModuleHandleW(nullptr), this);
     return hwnd_ != nullptr;
 }
 

@@ -51,20 +51,9 @@ void PreviewWindow::Open(HWND owner, HFONT font, const Layout::TRect& gridRight)
         SetForegroundWindow(hwnd_);
         return;
     }
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = win::ObjectProc<PreviewWindow>;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = kClassName;
-        registered = RegisterClassExW(&wc) != 0;
-        if (!registered) return;
-    }
+    if (!win::RegisterOwnClass(kClassName, win::ObjectProc<PreviewWindow>,
+                               GetSysColorBrush(COLOR_BTNFACE), CS_DBLCLKS))
+        return;
     GetObjectW(font, sizeof face_, &face_);
     dpi_ = win::WindowDpi(owner);
     RECT r;
