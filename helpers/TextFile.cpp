@@ -218,13 +218,6 @@ bool SkipText(std::u16string_view& s, std::u16string_view text) {
     return true;
 }
 
-// Splits a path after its last separator: the folder (separator included) and the name.
-std::pair<UnicodeString, UnicodeString> SplitFolder(const UnicodeString& path) {
-    const size_t sep = path.find_last_of(u"\\/");
-    if (sep == UnicodeString::npos) return {UnicodeString(), path};
-    return {path.substr(0, sep + 1), path.substr(sep + 1)};
-}
-
 // Records why a step failed; always false.
 bool FailedWith(int code) {
     Platform::SetLastFileError(code);
@@ -248,7 +241,7 @@ bool IsTempFileName(std::u16string_view name, std::u16string_view targetName) {
 
 void RemoveStaleTempFiles(const UnicodeString& path) {
     namespace fs = std::filesystem;
-    const auto [folder, name] = SplitFolder(path);
+    const UnicodeString folder = PathFolderOf(path), name = PathNameOf(path);
     if (name.empty()) return;
     UnicodeString where = folder.empty() ? UnicodeString(u".") : folder;
     std::replace(where.begin(), where.end(), u'\\', u'/');   // either separator on Windows
