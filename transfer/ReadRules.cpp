@@ -517,7 +517,24 @@ void TJGdata::ReadBareLine(const TTok& t) {
     w_IPNo = 0;
 }
 
+// Whether a line's numbers outlast the line, for the state pass: a dimension's line part, a
+// solid's points (they decide its kind) and every keyword line but an entity's, whose numbers
+// go into its record alone.
+template <typename TTok>
+bool TJGdata::NumbersCarried(const TTok& t) const {
+    const typename TTok::View t0 = t[0];
+    if (w_DimFl || Is(t0, "sl")) return true;
+    if (t0.empty() || !IsKeywordStart(t0[0])) return false;          // a bare line
+    const bool entity = TextKeyNo(t0) >= 0 || Is(t0, "ci") || Is(t0, "pt") || Is(t0, "BL") ||
+                        Is(t0, "sc") || Is(t0, "se") || Is(t0, "so") || Is(t0, "sg");
+    return !entity;
+}
+
 // The rules read two kinds of token table: split from an 8-bit file's bytes, and from decoded
-// text.
+// text; and both again for the state pass of the reading side by side.
 template void TJGdata::ParseTokens(const TTokens<char>&);
 template void TJGdata::ParseTokens(const TTokens<char16_t>&);
+template void TJGdata::ParseTokens(const TStateTokens<char>&);
+template void TJGdata::ParseTokens(const TStateTokens<char16_t>&);
+template bool TJGdata::NumbersCarried(const TStateTokens<char>&) const;
+template bool TJGdata::NumbersCarried(const TStateTokens<char16_t>&) const;

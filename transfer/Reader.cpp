@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Parallel.h"
 #include "ReadTokens.h"
 #include "TextFile.h"
 
@@ -241,37 +242,125 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 }
 
 void TJGdata::ReadTempLines(TTextFile& f) {
-    // Token tables live once per file, not once per line.
-    auto narrow = std::make_unique<TTokens<char>>();
-    auto wide = std::make_unique<TTokens<char16_t>>();
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
+    if (eightBit) {
+        if (!ReadSideBySide(f)) ReadLines8<TTokens<char>, TTokens<char16_t>>(f, f.pos, f.Bytes().size(), true);
+    } else {                                           // UTF-16: every line decoded first
+        auto wide = std::make_unique<TTokens<char16_t>>();
+        UnicodeString line;
+        while (NextLine(f, line)) {
+            wide->Split(line);
+            ParseTokens(*wide);
+        }
+    }
+    ReleaseSunLine();          // a dimension line still waiting at the end stays a line
+}
+
+template <typename TNarrow, typename TWide>
+void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind) {
+    // Token tables live once per chunk, not once per line.
+    auto narrow = std::make_unique<TNarrow>();
+    auto wide = std::make_unique<TWide>();
     const std::string_view bytes = f.Bytes();
     UnicodeString line;
-    // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
-    auto readLine = [&]() -> bool {
-        if (f.pos >= bytes.size()) return false;
-        if (eightBit) {
-            if (const size_t next = SplitRawLine(bytes, f.pos, *narrow); next != kNotSplit) {
-                f.pos = next;
-                ParseTokens(*narrow);
-                return true;
-            }
+    // One line at pos: ASCII lines from the bytes, all others decoded first.
+    auto readLine = [&](size_t pos) -> size_t {
+        if (const size_t next = SplitRawLine(bytes, pos, *narrow); next != kNotSplit) {
+            if constexpr (TNarrow::StatePass) narrow->numbers = NumbersCarried(*narrow);
+            ParseTokens(*narrow);
+            return next;
         }
-        NextLine(f, line);                             // beyond ASCII, or UTF-16: decoded first
+        const size_t end = LineEnd8(bytes, pos);
+        line.clear();
+        DecodeAppend(line, bytes.substr(pos, end - pos), f.enc);
         wide->Split(line);
+        if constexpr (TWide::StatePass) wide->numbers = NumbersCarried(*wide);
         ParseTokens(*wide);
-        return true;
+        return NextLineStart8(bytes, end);
     };
 
     // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
     // the file and the store it fills are not in memory whole at the same time.
     constexpr size_t kReleaseStep = size_t(1) << 20;
-    for (size_t releasedUpTo = 0; readLine();) {
-        if (f.pos - releasedUpTo < kReleaseStep) continue;
-        f.mapped.Release(f.pos);
-        releasedUpTo = f.pos;
+    size_t releasedUpTo = from;
+    for (size_t pos = from; pos < to;) {
+        pos = readLine(pos);
+        if (!releaseBehind || (pos - releasedUpTo < kReleaseStep && pos < to)) continue;
+        f.mapped.ReleaseRange(releasedUpTo, pos);
+        releasedUpTo = pos;
     }
-    ReleaseSunLine();          // a dimension line still waiting at the end stays a line
+}
+
+// Reading side by side: the file is cut into chunks at line ends. A state pass runs the rules
+// over every line, on a store that only counts its entities and reads only the numbers that
+// stay in the working state, and keeps the state at each chunk's start: the attributes in
+// force, the open curve or dimension, the current settings, the counts of every list. The
+// chunks are then read side by side, each by the rules on a store of its own that starts from
+// that state and writes its entities straight into this store's lists at their final places.
+// Each chunk must end in the state the next one started from; if one does not, nothing of the
+// side-by-side reading is kept and the file is read again on one thread.
+bool TJGdata::ReadSideBySide(const TTextFile& f) {
+    ChunksRead = 0;
+    const int threads = Parallel::Threads();
+    const std::string_view bytes = f.Bytes();
+    const size_t first = f.pos, size = bytes.size() - first;
+    if (threads < 2 || size < SpreadBytes || size < 2 || EntN != 0 || sunLineWaiting_) return false;
+
+    // A few chunks per thread, for balance; each starts behind a line end.
+    const int wanted = threads * 3;
+    std::vector<size_t> starts{first};
+    for (int k = 1; k < wanted; ++k) {
+        const size_t at = NextLineStart8(bytes, LineEnd8(bytes, first + size * static_cast<size_t>(k) / wanted));
+        if (at > starts.back() && at < bytes.size()) starts.push_back(at);
+    }
+    starts.push_back(bytes.size());
+    const int chunks = static_cast<int>(starts.size()) - 1;
+    if (chunks < 2) return false;
+
+    // The state pass: states[k] is the state at the start of chunk k, states[chunks] at the end.
+    std::vector<TJGstate> states(static_cast<size_t>(chunks) + 1);
+    states[0] = *this;
+    {
+        auto probe = std::make_unique<TJGdata>();
+        ForEachList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
+        static_cast<TJGstate&>(*probe) = states[0];
+        for (int k = 0; k < chunks; ++k) {
+            probe->ReadLines8<TStateTokens<char>, TStateTokens<char16_t>>(f, starts[k], starts[k + 1], false);
+            states[static_cast<size_t>(k) + 1] = *probe;
+        }
+    }
+
+    // Room in every list for all its entries, and the blocks that two chunks share.
+    const TJGstate& last = states.back();
+    ForEachList([&](auto list, int TJGstate::*count) {
+        (this->*list).Reserve(last.*count);
+        for (int k = 1; k < chunks; ++k) (this->*list).MakeBlockOf(states[static_cast<size_t>(k)].*count);
+    });
+
+    std::vector<std::unique_ptr<TJGdata>> parts(static_cast<size_t>(chunks));
+    Parallel::ForEach(chunks, threads, [&](int k, int) {
+        auto part = std::make_unique<TJGdata>();
+        static_cast<TJGstate&>(*part) = states[static_cast<size_t>(k)];
+        ForEachList([&](auto list, int TJGstate::*count) {
+            (part.get()->*list).ShareBlocks(this->*list, states[static_cast<size_t>(k) + 1].*count);
+        });
+        part->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
+        parts[static_cast<size_t>(k)] = std::move(part);
+    });
+
+    bool same = true;
+    for (int k = 0; k < chunks; ++k)
+        same = same && static_cast<const TJGstate&>(*parts[static_cast<size_t>(k)]) == states[static_cast<size_t>(k) + 1];
+    if (!same) {                       // never expected: read it all again on one thread
+        ForEachList([&](auto list, int TJGstate::*) { (this->*list).Clear(); });
+        static_cast<TJGstate&>(*this) = states[0];
+        return false;
+    }
+    for (auto& part : parts)
+        ForEachList([&](auto list, int TJGstate::*) { (this->*list).Adopt(part.get()->*list); });
+    static_cast<TJGstate&>(*this) = std::move(static_cast<TJGstate&>(*parts.back()));
+    ChunksRead = chunks;
+    return true;
 }
 
 void TJGdata::ParseTempLine(std::u16string_view s) {
