@@ -1,4 +1,4 @@
-// The parallel loop: threads started once per call, items handed out under one lock.
+// The pipeline: threads started once per call, work handed out item by item under one lock.
 #include "Parallel.h"
 
 #include <algorithm>
@@ -25,70 +25,88 @@ int ThreadsAsked() {
     return n <= 0 ? 0 : std::min(n, kMaxThreads);
 }
 
-// The loop's shared state. Items are taken in order under the lock; with a window (ahead), an
-// item is taken only while fewer than ahead are done and not yet consumed.
-struct TLoop {
-    std::mutex m;
-    std::condition_variable cv;
-    int count = 0, ahead = 0;
-    int next = 0;                 // next item to hand out
-    int consumed = 0;             // items consumed so far (InOrder)
-    std::vector<char> done;       // InOrder: item finished
-    std::exception_ptr failure;
-    bool stop = false;
-
-    bool MayTake() const { return next < count && (ahead <= 0 || next < consumed + ahead); }
-    void Fail(std::exception_ptr e) {
-        std::lock_guard lock(m);
-        if (!failure) failure = e;
-        stop = true;
-        cv.notify_all();
-    }
-};
-
-// One thread's part: take items until none is left (or the loop stops).
-void Work(TLoop& loop, int slot, const std::function<void(int, int)>& body) {
-    for (;;) {
-        int item;
-        {
-            std::unique_lock lock(loop.m);
-            loop.cv.wait(lock, [&] { return loop.stop || loop.next >= loop.count || loop.MayTake(); });
-            if (loop.stop || loop.next >= loop.count) return;
-            item = loop.next++;
-        }
-        try {
-            body(item, slot);
-        } catch (...) {
-            loop.Fail(std::current_exception());
-            return;
-        }
-        if (!loop.done.empty()) {
-            std::lock_guard lock(loop.m);
-            loop.done[static_cast<size_t>(item)] = 1;
-            loop.cv.notify_all();
-        }
-    }
-}
-
-// The helper threads, joined when it goes (an exception on the calling thread included).
-class TCrew {
+class TPipeline {
 public:
-    TCrew(TLoop& loop, int threads, const std::function<void(int, int)>& body) : loop_(loop) {
-        for (int slot = 1; slot < threads; ++slot)
-            threads_.emplace_back([&loop, slot, &body] { Work(loop, slot, body); });
-    }
-    ~TCrew() {
-        {
-            std::lock_guard lock(loop_.m);
-            if (loop_.next < loop_.count) loop_.stop = true;   // leaving early: start nothing more
-            loop_.cv.notify_all();
+    TPipeline(int count, int ahead, const std::function<bool(int)>& prepare,
+              const std::function<void(int, int)>& produce, const std::function<void(int)>& consume)
+        : count_(count), ahead_(ahead), prepare_(prepare), produce_(produce), consume_(consume),
+          done_(static_cast<size_t>(count), 0) {}
+
+    // One thread's share; slot 0 is the calling thread, the only one that consumes.
+    void Run(int slot) {
+        std::unique_lock lock(m_);
+        while (!stop_) {
+            if (Consumable() && (slot == 0 || !consume_)) {
+                const int item = consumed_;
+                if (consume_ && !Step(lock, [&] { consume_(item); })) break;
+                ++consumed_;
+                cv_.notify_all();
+            } else if (!preparing_ && prepared_ < count_ && prepared_ < consumed_ + ahead_) {
+                preparing_ = true;
+                const int item = prepared_;
+                bool more = true;
+                const bool ok = Step(lock, [&] { more = prepare_(item); });
+                preparing_ = false;
+                if (!ok) break;
+                if (!more) stop_ = true;
+                else ++prepared_;
+                cv_.notify_all();
+            } else if (taken_ < prepared_) {
+                const int item = taken_++;
+                if (!Step(lock, [&] { produce_(item, slot); })) break;
+                done_[static_cast<size_t>(item)] = 1;
+                cv_.notify_all();
+            } else if (consumed_ == count_ || (slot != 0 && taken_ == count_)) {
+                break;
+            } else {
+                cv_.wait(lock);
+            }
         }
-        for (std::thread& t : threads_) t.join();
+    }
+
+    void Stop() {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        cv_.notify_all();
+    }
+    void Rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
-    TLoop& loop_;
-    std::vector<std::thread> threads_;
+    bool Consumable() const { return consumed_ < count_ && done_[static_cast<size_t>(consumed_)]; }
+
+    // Runs a step outside the lock; false when it threw (the loop then stops).
+    template <typename F>
+    bool Step(std::unique_lock<std::mutex>& lock, F&& f) {
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (!failure) return true;
+        if (!failure_) failure_ = failure;
+        stop_ = true;
+        cv_.notify_all();
+        return false;
+    }
+
+    const int count_, ahead_;
+    const std::function<bool(int)>& prepare_;
+    const std::function<void(int, int)>& produce_;
+    const std::function<void(int)>& consume_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int prepared_ = 0;            // items prepared
+    bool preparing_ = false;
+    int taken_ = 0;               // items handed to produce
+    std::vector<char> done_;      // produced
+    int consumed_ = 0;            // consumed (without consume: produced, counted in order)
+    bool stop_ = false;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -102,71 +120,30 @@ int Threads() {
 #endif
 }
 
-void ForEach(int count, int threads, const std::function<void(int item, int slot)>& body) {
-    threads = std::clamp(std::min(threads, count), 1, kMaxThreads);
-    if (threads == 1) {
-        for (int item = 0; item < count; ++item) body(item, 0);
-        return;
-    }
-    TLoop loop;
-    loop.count = count;
-    {
-        TCrew crew(loop, threads, body);
-        Work(loop, 0, body);
-    }
-    if (loop.failure) std::rethrow_exception(loop.failure);
-}
-
-void InOrder(int count, int threads, int ahead, const std::function<void(int item, int slot)>& produce,
-             const std::function<void(int item)>& consume) {
+void Pipeline(int count, int threads, int ahead, const std::function<bool(int item)>& prepare,
+              const std::function<void(int item, int slot)>& produce,
+              const std::function<void(int item)>& consume) {
     threads = std::clamp(std::min(threads, count), 1, kMaxThreads);
     if (threads == 1) {
         for (int item = 0; item < count; ++item) {
+            if (!prepare(item)) return;
             produce(item, 0);
-            consume(item);
+            if (consume) consume(item);
         }
         return;
     }
-    TLoop loop;
-    loop.count = count;
-    loop.ahead = std::max(ahead, threads);
-    loop.done.assign(static_cast<size_t>(count), 0);
-    {
-        TCrew crew(loop, threads, produce);
-        // The calling thread consumes what is done in order, and produces while it waits.
-        std::unique_lock lock(loop.m);
-        while (loop.consumed < count && !loop.stop) {
-            if (loop.done[static_cast<size_t>(loop.consumed)]) {
-                const int item = loop.consumed;
-                lock.unlock();
-                try {
-                    consume(item);
-                } catch (...) {
-                    loop.Fail(std::current_exception());
-                    lock.lock();
-                    break;
-                }
-                lock.lock();
-                ++loop.consumed;
-                loop.cv.notify_all();
-            } else if (loop.MayTake()) {
-                const int item = loop.next++;
-                lock.unlock();
-                try {
-                    produce(item, 0);
-                } catch (...) {
-                    loop.Fail(std::current_exception());
-                    lock.lock();
-                    break;
-                }
-                lock.lock();
-                loop.done[static_cast<size_t>(item)] = 1;
-            } else {
-                loop.cv.wait(lock);
-            }
-        }
+    TPipeline pipeline(count, std::max(ahead, threads), prepare, produce, consume);
+    std::vector<std::thread> crew;
+    try {
+        for (int slot = 1; slot < threads; ++slot) crew.emplace_back([&pipeline, slot] { pipeline.Run(slot); });
+    } catch (...) {               // no thread to be had: stop the ones started, then say so
+        pipeline.Stop();
+        for (std::thread& t : crew) t.join();
+        throw;
     }
-    if (loop.failure) std::rethrow_exception(loop.failure);
+    pipeline.Run(0);
+    for (std::thread& t : crew) t.join();
+    pipeline.Rethrow();
 }
 
 }  // namespace Parallel

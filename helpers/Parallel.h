@@ -1,5 +1,5 @@
 // The one place that starts threads for the core's heavy phases (reading and writing the
-// transfer file): a small parallel loop over large items, with a plain path on one thread.
+// transfer file): a small pipeline over large items, with a plain path on one thread.
 #pragma once
 
 #include <functional>
@@ -12,18 +12,20 @@ namespace Parallel {
 // machine has.
 int Threads();
 
-// Calls body(item, slot) for every item in [0, count) on up to `threads` threads, the calling
-// thread among them; slot (0 to threads - 1) names the thread, so that each can keep a
-// scratch of its own. Items are handed out one at a time, in order. Returns when every item
-// is done; when a body throws, no further item is started and the first exception is thrown
-// here once the others have finished.
-void ForEach(int count, int threads, const std::function<void(int item, int slot)>& body);
-
-// As ForEach, and consume(item) is called on the calling thread for every item in order
-// 0, 1, 2, ... as soon as the item and those before it are done. At most `ahead` items are
-// produced and not yet consumed, which bounds what the items hold at once. An exception in
-// either stops the loop and is thrown here.
-void InOrder(int count, int threads, int ahead, const std::function<void(int item, int slot)>& produce,
-             const std::function<void(int item)>& consume);
+// Items 0 ... count - 1 go through up to three steps, on up to `threads` threads (the calling
+// thread among them; threads started for this call and joined before it returns):
+// - prepare(item): one item at a time, in order, on any of the threads; false stops the loop
+//   (no further item is prepared, produced or consumed);
+// - produce(item, slot): side by side, once the item is prepared; slot (0 to threads - 1) names
+//   the thread, so that each can keep a scratch of its own;
+// - consume(item), when given: on the calling thread, in order, once the item is produced.
+// At most `ahead` items are prepared and not yet consumed (or, without consume, produced in
+// order), which bounds what the items hold at once. Preparing comes first whenever it may run,
+// as it is the part that cannot be shared. An exception in any step stops the loop; the first
+// one is thrown here once every thread has finished its step. On one thread the steps simply
+// run item by item.
+void Pipeline(int count, int threads, int ahead, const std::function<bool(int item)>& prepare,
+              const std::function<void(int item, int slot)>& produce,
+              const std::function<void(int item)>& consume = {});
 
 }  // namespace Parallel

@@ -193,7 +193,10 @@ public:
         limit_ = 0;
     }
     // Room for count entries without taking a block yet; the block that holds entry i now.
-    void Reserve(int count) { ptrs_.resize(static_cast<size_t>((count + Block - 1) / Block), nullptr); }
+    void Reserve(int count) {
+        if (const size_t blocks = static_cast<size_t>((count + Block - 1) / Block); blocks > ptrs_.size())
+            ptrs_.resize(blocks, nullptr);
+    }
     void MakeBlockOf(int i) {
         if (const size_t b = static_cast<size_t>(i / Block); b < ptrs_.size() && !ptrs_[b]) NewBlock(b);
     }

@@ -292,13 +292,13 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
 }
 
 // Reading side by side: the file is cut into chunks at line ends. A state pass runs the rules
-// over every line, on a store that only counts its entities and reads only the numbers that
-// stay in the working state, and keeps the state at each chunk's start: the attributes in
-// force, the open curve or dimension, the current settings, the counts of every list. The
-// chunks are then read side by side, each by the rules on a store of its own that starts from
-// that state and writes its entities straight into this store's lists at their final places.
-// Each chunk must end in the state the next one started from; if one does not, nothing of the
-// side-by-side reading is kept and the file is read again on one thread.
+// over every line, on a store that only counts its entities and reads only the numbers that stay
+// in the working state, and keeps the state at each chunk's end: the attributes in force, the
+// open curve or dimension, the current settings, the counts of every list. Each chunk is read,
+// as soon as the state pass is through it, by the rules on a store of its own that starts from
+// the state before it and writes its entities straight into this store's lists at their final
+// places. Each chunk must end in the state that the state pass found; if one does not, nothing
+// of the side-by-side reading is kept and the file is read again on one thread.
 bool TJGdata::ReadSideBySide(const TTextFile& f) {
     ChunksRead = 0;
     const int threads = Parallel::Threads();
@@ -307,7 +307,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     if (threads < 2 || size < SpreadBytes || size < 2 || EntN != 0 || sunLineWaiting_) return false;
 
     // A few chunks per thread, for balance; each starts behind a line end.
-    const int wanted = threads * 3;
+    const int wanted = threads * 4;
     std::vector<size_t> starts{first};
     for (int k = 1; k < wanted; ++k) {
         const size_t at = NextLineStart8(bytes, LineEnd8(bytes, first + size * static_cast<size_t>(k) / wanted));
@@ -317,40 +317,39 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     const int chunks = static_cast<int>(starts.size()) - 1;
     if (chunks < 2) return false;
 
-    // The state pass: states[k] is the state at the start of chunk k, states[chunks] at the end.
+    // states[k]: the state at the start of chunk k; states[chunks] at the end of the file.
     std::vector<TJGstate> states(static_cast<size_t>(chunks) + 1);
     states[0] = *this;
-    {
-        auto probe = std::make_unique<TJGdata>();
-        ForEachList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
-        static_cast<TJGstate&>(*probe) = states[0];
-        for (int k = 0; k < chunks; ++k) {
+    auto probe = std::make_unique<TJGdata>();
+    ForEachList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
+    static_cast<TJGstate&>(*probe) = states[0];
+    std::vector<std::unique_ptr<TJGdata>> parts(static_cast<size_t>(chunks));
+
+    const auto state = [&states](int k) -> const TJGstate& { return states[static_cast<size_t>(k)]; };
+    Parallel::Pipeline(chunks, threads, 2 * threads,
+        [&](int k) {
+            // The state pass through chunk k, then room in every list for its entries (the block
+            // that holds the next chunk's first entry is made here, as both chunks write into it),
+            // and the store that will read it.
             probe->ReadLines8<TStateTokens<char>, TStateTokens<char16_t>>(f, starts[k], starts[k + 1], false);
             states[static_cast<size_t>(k) + 1] = *probe;
-        }
-    }
-
-    // Room in every list for all its entries, and the blocks that two chunks share.
-    const TJGstate& last = states.back();
-    ForEachList([&](auto list, int TJGstate::*count) {
-        (this->*list).Reserve(last.*count);
-        for (int k = 1; k < chunks; ++k) (this->*list).MakeBlockOf(states[static_cast<size_t>(k)].*count);
-    });
-
-    std::vector<std::unique_ptr<TJGdata>> parts(static_cast<size_t>(chunks));
-    Parallel::ForEach(chunks, threads, [&](int k, int) {
-        auto part = std::make_unique<TJGdata>();
-        static_cast<TJGstate&>(*part) = states[static_cast<size_t>(k)];
-        ForEachList([&](auto list, int TJGstate::*count) {
-            (part.get()->*list).ShareBlocks(this->*list, states[static_cast<size_t>(k) + 1].*count);
+            auto part = std::make_unique<TJGdata>();
+            static_cast<TJGstate&>(*part) = state(k);
+            ForEachList([&](auto list, int TJGstate::*count) {
+                (this->*list).Reserve(state(k + 1).*count);
+                (this->*list).MakeBlockOf(state(k + 1).*count);
+                (part.get()->*list).ShareBlocks(this->*list, state(k + 1).*count);
+            });
+            parts[static_cast<size_t>(k)] = std::move(part);
+            return true;
+        },
+        [&](int k, int) {
+            parts[static_cast<size_t>(k)]->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
         });
-        part->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
-        parts[static_cast<size_t>(k)] = std::move(part);
-    });
 
     bool same = true;
     for (int k = 0; k < chunks; ++k)
-        same = same && static_cast<const TJGstate&>(*parts[static_cast<size_t>(k)]) == states[static_cast<size_t>(k) + 1];
+        same = same && static_cast<const TJGstate&>(*parts[static_cast<size_t>(k)]) == state(k + 1);
     if (!same) {                       // never expected: read it all again on one thread
         ForEachList([&](auto list, int TJGstate::*) { (this->*list).Clear(); });
         static_cast<TJGstate&>(*this) = states[0];

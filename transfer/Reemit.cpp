@@ -305,9 +305,9 @@ void TJGdata::S_EntItem(const TCurveLines& curveLines, int u, int& crv,
 // attribute lines before it, so a state pass runs the emitters over every item with the entity
 // lines left out and the lines only counted, asks the abort question where the plain loop asks
 // it, and keeps the working attributes (and the open curve) at the start of every chunk of
-// WriteChunk items. The chunks are then formatted side by side, each by a store of its own that
-// starts from that state and reads this store's lists, and go into the output in order; Escape
-// is asked again before each chunk goes.
+// WriteChunk items. Each chunk, once the state pass is through it, is formatted by a store of
+// its own that starts from that state and reads this store's lists; the chunks go into the
+// output in order, and Escape is asked again before each goes.
 bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
                                   int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     ChunksWritten = 0;
@@ -325,32 +325,36 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
         ForEachList([&](auto list, int TJGstate::*) { (jg.get()->*list).ShareBlocks(this->*list, 0); });
         return jg;
     };
-
     struct TStart {
         TJGworking working;
         int crv = 0;
     };
     std::vector<TStart> starts(static_cast<size_t>(chunks));
-    {
-        auto probe = reader();
-        probe->t_Mem.DiscardLines();
-        int crv = 0;
-        for (int u = 0; u < items; ++u) {
-            if (AbortBefore(curveLines, u)) {
-                aborted = true;
-                static_cast<TJGworking&>(*this) = *probe;
-                return true;
-            }
-            if (u % size == 0) starts[static_cast<size_t>(u / size)] = {*probe, crv};
-            probe->S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
-        }
-        static_cast<TJGworking&>(*this) = *probe;   // as the last line leaves them
-    }
-
+    auto probe = reader();
+    probe->t_Mem.DiscardLines();
+    int probeCrv = 0;
     std::vector<std::unique_ptr<TJGdata>> workers(static_cast<size_t>(threads));
     std::vector<TOutBuffer> outs(static_cast<size_t>(chunks));
+
+    // An abort in the state pass leaves the attributes where it stopped; one before a chunk goes
+    // out leaves them as they were at that chunk's start. Either stops the loop (stop).
     std::atomic<bool> stop{false};
-    Parallel::InOrder(chunks, threads, 2 * threads,
+    bool stateAborted = false;
+    int abortedAt = -1;
+    Parallel::Pipeline(chunks, threads, 2 * threads,
+        [&](int j) {
+            if (stop) return false;
+            starts[static_cast<size_t>(j)] = {*probe, probeCrv};
+            for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
+                if (AbortBefore(curveLines, u)) {
+                    stateAborted = true;
+                    stop = true;
+                    return false;
+                }
+                probe->S_EntItem(curveLines, u, probeCrv, a1, a2, a3, a4, a5, a6, a7, a8);
+            }
+            return true;
+        },
         [&](int j, int slot) {
             if (stop) return;
             auto& jg = workers[static_cast<size_t>(slot)];
@@ -366,13 +370,15 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
             if (stop) return;
             if (j > 0 && Aborted(abort)) {
                 stop = true;
-                aborted = true;
-                static_cast<TJGworking&>(*this) = starts[static_cast<size_t>(j)].working;
+                abortedAt = j;
                 return;
             }
             t_Mem.Append(std::move(outs[static_cast<size_t>(j)]));
             t_Mem.Settle();
         });
+    aborted = stateAborted || abortedAt >= 0;
+    if (abortedAt >= 0) static_cast<TJGworking&>(*this) = starts[static_cast<size_t>(abortedAt)].working;
+    else static_cast<TJGworking&>(*this) = *probe;   // as the last line (or the abort) left them
     ChunksWritten = chunks;
     return true;
 }
