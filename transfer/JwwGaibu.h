@@ -564,7 +564,7 @@ private:
     void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
     // The reading side by side; false (nothing read) when the file is for one thread.
     bool ReadSideBySide(const TTextFile& f);
-    template <typename TTok> bool NumbersCarried(const TTok& t) const;
+    template <typename TTok> bool ValuesCarried(const TTok& t) const;
     // Calls f(list, count) for the order index and every entity list, as members.
     template <typename F> static void ForEachList(F&& f);
     // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.

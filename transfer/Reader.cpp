@@ -76,15 +76,23 @@ size_t TokenEnd(const char* b, size_t i, size_t n) {
     return i;
 }
 
-// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first.
+// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first, unless
+// high bytes are ordinary (anyByte).
+template <bool anyByte = false>
 bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
     for (; i < n; ++i) {
         const TRawClass c = RawClassOf(b[i]);
         if (c == RawLineEnd) break;
-        if (c == RawHigh) return false;
+        if (c == RawHigh && !anyByte) return false;
     }
     lineEnd = i;
     return true;
+}
+
+bool HasHighByte(std::string_view line) {
+    for (const char c : line)
+        if (RawClassOf(c) == RawHigh) return true;
+    return false;
 }
 
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
@@ -160,8 +168,9 @@ size_t SplitShortLine(std::string_view bytes, size_t pos, TTok& t) {
 #endif
 
 // Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
-// starts; kNotSplit when the line holds a byte above 0x7F, or more tokens than a table that
-// keeps them all (TTok::DropsTheRest false) can hold.
+// starts; kNotSplit when the line holds a byte above 0x7F (the state pass's tables take those as
+// they stand), or more tokens than a table that keeps them all (TTok::DropsTheRest false) can
+// hold.
 template <typename TTok>
 size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
 #ifdef T846_SHORT_LINES
@@ -177,6 +186,8 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
         while (i < n && RawClassOf(b[i]) == RawSeparator) ++i;
         const size_t start = i;
         i = TokenEnd(b, i, n);
+        if constexpr (TTok::StatePass)
+            while (i < n && RawClassOf(b[i]) == RawHigh) i = TokenEnd(b, i + 1, n);
         const TRawClass c = i < n ? RawClassOf(b[i]) : RawLineEnd;
         if (c == RawHigh) return kNotSplit;
         if (c == RawLineEnd || c == RawSeparator) {
@@ -187,12 +198,12 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
                 break;
             }
             if (++idx < TTok::Max) continue;
-            if (!TTok::DropsTheRest || !RestOfLine(b, i, n, lineEnd)) return kNotSplit;
+            if (!TTok::DropsTheRest || !RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
             count = TTok::Max;                        // the first 400 tokens count; drop the rest
             break;
         }
         // A quote or an equals sign: the rest of the line belongs to this token.
-        if (!RestOfLine(b, i, n, lineEnd)) return kNotSplit;
+        if (!RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
         t.rest = true;
         if (c == RawEquals) {
             t.t[idx] = View(b + start, lineEnd - start);
@@ -266,15 +277,23 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
     // One line at pos: ASCII lines from the bytes, all others decoded first.
     auto readLine = [&](size_t pos) -> size_t {
         if (const size_t next = SplitRawLine(bytes, pos, *narrow); next != kNotSplit) {
-            if constexpr (TNarrow::StatePass) narrow->numbers = NumbersCarried(*narrow);
-            ParseTokens(*narrow);
-            return next;
+            // The state pass takes a line beyond ASCII from the bytes only where its values go
+            // into a record alone.
+            bool raw = true;
+            if constexpr (TNarrow::StatePass) {
+                narrow->values = ValuesCarried(*narrow);
+                raw = !narrow->values || !HasHighByte(bytes.substr(pos, next - pos));
+            }
+            if (raw) {
+                ParseTokens(*narrow);
+                return next;
+            }
         }
         const size_t end = LineEnd8(bytes, pos);
         line.clear();
         DecodeAppend(line, bytes.substr(pos, end - pos), f.enc);
         wide->Split(line);
-        if constexpr (TWide::StatePass) wide->numbers = NumbersCarried(*wide);
+        if constexpr (TWide::StatePass) wide->values = ValuesCarried(*wide);
         ParseTokens(*wide);
         return NextLineStart8(bytes, end);
     };
