@@ -111,10 +111,13 @@ private:
 
 }  // namespace
 
+int g_ThreadsForTests = 0;
+
 int Threads() {
 #ifdef T846_ONE_THREAD
     return 1;
 #else
+    if (g_ThreadsForTests > 0) return std::min(g_ThreadsForTests, kMaxThreads);
     if (const int asked = ThreadsAsked()) return asked;
     return std::clamp(Platform::Processors(), 1, kMaxThreads);
 #endif

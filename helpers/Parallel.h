@@ -11,6 +11,9 @@ namespace Parallel {
 // with T846_THREADS=1 in the environment; T846_THREADS=N asks for N threads (1-8) whatever the
 // machine has.
 int Threads();
+// Test seam: a thread count in place of the machine's and of T846_THREADS (0: none), so that
+// a test can compare the plain path with the threads on any machine. Never set outside tests.
+extern int g_ThreadsForTests;
 
 // Items 0 ... count - 1 go through up to three steps, on up to `threads` threads (the calling
 // thread among them; threads started for this call and joined before it returns):

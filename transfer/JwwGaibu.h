@@ -39,6 +39,7 @@ enum TEntKind : int {
 struct TJwwEntNo {
     int yn{};     // kind: a TEntKind
     int no{};     // index in that kind's list
+    bool operator==(const TJwwEntNo&) const = default;
 };
 
 struct TJwwIndPoint {
@@ -64,6 +65,7 @@ struct TJwwEntLine {
 struct TJwwEntCircle {
     TJwwEntAttr att;
     double cx{}, cy{}, cr{};
+    bool operator==(const TJwwEntCircle&) const = default;
 };
 
 struct TJwwEntArc {
@@ -72,6 +74,7 @@ struct TJwwEntArc {
     double sa{}, ea{};            // start and end angle
     double he{};                  // flatness
     double ka{};                  // tilt angle
+    bool operator==(const TJwwEntArc&) const = default;
 };
 
 struct TJwwEntText {
@@ -83,11 +86,13 @@ struct TJwwEntText {
     double x1{}, y1{}, x2{}, y2{};
     UnicodeString fo;             // font name
     UnicodeString st;             // the text
+    bool operator==(const TJwwEntText&) const = default;
 };
 
 struct TJwwEntPnt {
     TJwwEntAttr att;
     double px{}, py{};
+    bool operator==(const TJwwEntPnt&) const = default;
 };
 
 struct TJwwEntMark {
@@ -96,36 +101,42 @@ struct TJwwEntMark {
     double bai{};                 // size factor
     double ang{};
     int cod{};                    // mark code
+    bool operator==(const TJwwEntMark&) const = default;
 };
 
 struct TJwwEntDim {
     TJwwEntAttr att;
     TJwwEntLine lin;
     TJwwEntText txt;
+    bool operator==(const TJwwEntDim&) const = default;
 };
 
 struct TJwwEntBlk {
     TJwwEntAttr att;
     double px{}, py{};
     UnicodeString nam;
+    bool operator==(const TJwwEntBlk&) const = default;
 };
 
 struct TJwwEntSld2 {
     TJwwEntAttr att;
     int Color{};                  // arbitrary-colour value, used when att.Col is 10
     double x1{}, y1{}, x2{}, y2{};
+    bool operator==(const TJwwEntSld2&) const = default;
 };
 
 struct TJwwEntSld3 {
     TJwwEntAttr att;
     int Color{};
     double x1{}, y1{}, x2{}, y2{}, x3{}, y3{};
+    bool operator==(const TJwwEntSld3&) const = default;
 };
 
 struct TJwwEntSld4 {
     TJwwEntAttr att;
     int Color{};
     double x1{}, y1{}, x2{}, y2{}, x3{}, y3{}, x4{}, y4{};
+    bool operator==(const TJwwEntSld4&) const = default;
 };
 
 struct TJwwEntSldC {              // circular solids "sc" and "se"
@@ -133,6 +144,7 @@ struct TJwwEntSldC {              // circular solids "sc" and "se"
     int Color{};
     double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
     int fl{};
+    bool operator==(const TJwwEntSldC&) const = default;
 };
 
 struct TJwwEntSldD {              // circular solids with an inner radius, "so" and "sg"
@@ -140,6 +152,7 @@ struct TJwwEntSldD {              // circular solids with an inner radius, "so" 
     int Color{};
     double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
     double ri{};
+    bool operator==(const TJwwEntSldD&) const = default;
 };
 
 struct TJwwPLine {
