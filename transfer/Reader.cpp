@@ -6,10 +6,12 @@
 // keeps are copied.
 #include "JwwGaibu.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -311,13 +313,14 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
 }
 
 // Reading side by side: the file is cut into chunks at line ends. A state pass runs the rules
-// over every line, on a store that only counts its entities and reads only the numbers that stay
-// in the working state, and keeps the state at each chunk's end: the attributes in force, the
+// over every line, on a store that only counts its entities and reads only the values that stay
+// in the working state, and finds the state at each chunk's end: the attributes in force, the
 // open curve or dimension, the current settings, the counts of every list. Each chunk is read,
 // as soon as the state pass is through it, by the rules on a store of its own that starts from
 // the state before it and writes its entities straight into this store's lists at their final
-// places. Each chunk must end in the state that the state pass found; if one does not, nothing
-// of the side-by-side reading is kept and the file is read again on one thread.
+// places; it must end in the state that the state pass found, and then hands the blocks it
+// took to this store. If a chunk does not, nothing of the side-by-side reading is kept and the
+// file is read again on one thread.
 bool TJGdata::ReadSideBySide(const TTextFile& f) {
     ChunksRead = 0;
     const int threads = Parallel::Threads();
@@ -336,47 +339,55 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     const int chunks = static_cast<int>(starts.size()) - 1;
     if (chunks < 2) return false;
 
-    // states[k]: the state at the start of chunk k; states[chunks] at the end of the file.
-    std::vector<TJGstate> states(static_cast<size_t>(chunks) + 1);
-    states[0] = *this;
+    struct TPart {
+        std::unique_ptr<TJGdata> jg = std::make_unique<TJGdata>();
+        TJGstate end;                  // the state the state pass found behind the chunk
+    };
+    const TJGstate before = *this;
     auto probe = std::make_unique<TJGdata>();
     ForEachList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
-    static_cast<TJGstate&>(*probe) = states[0];
-    std::vector<std::unique_ptr<TJGdata>> parts(static_cast<size_t>(chunks));
+    static_cast<TJGstate&>(*probe) = before;
+    std::vector<std::unique_ptr<TPart>> parts(static_cast<size_t>(chunks));
+    std::mutex lists;                  // this store's lists: made room in, and handed blocks
+    std::atomic<bool> same{true};
+    TJGstate last;
 
-    const auto state = [&states](int k) -> const TJGstate& { return states[static_cast<size_t>(k)]; };
     Parallel::Pipeline(chunks, threads, 2 * threads,
         [&](int k) {
-            // The state pass through chunk k, then room in every list for its entries (the block
-            // that holds the next chunk's first entry is made here, as both chunks write into it),
-            // and the store that will read it.
+            // The state pass through chunk k; room in every list for its entries (the block that
+            // holds the next chunk's first entry is made here, as both chunks write into it); and
+            // the store that will read it.
+            auto part = std::make_unique<TPart>();
+            static_cast<TJGstate&>(*part->jg) = *probe;
             probe->ReadLines8<TStateTokens<char>, TStateTokens<char16_t>>(f, starts[k], starts[k + 1], false);
-            states[static_cast<size_t>(k) + 1] = *probe;
-            auto part = std::make_unique<TJGdata>();
-            static_cast<TJGstate&>(*part) = state(k);
+            part->end = *probe;
+            std::lock_guard lock(lists);
             ForEachList([&](auto list, int TJGstate::*count) {
-                (this->*list).Reserve(state(k + 1).*count);
-                (this->*list).MakeBlockOf(state(k + 1).*count);
-                (part.get()->*list).ShareBlocks(this->*list, state(k + 1).*count);
+                (this->*list).Reserve(part->end.*count);
+                (this->*list).MakeBlockOf(part->end.*count);
+                (part->jg.get()->*list).ShareBlocks(this->*list, part->end.*count);
             });
             parts[static_cast<size_t>(k)] = std::move(part);
             return true;
         },
         [&](int k, int) {
-            parts[static_cast<size_t>(k)]->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
+            std::unique_ptr<TPart> part = std::move(parts[static_cast<size_t>(k)]);
+            part->jg->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
+            if (!(static_cast<const TJGstate&>(*part->jg) == part->end)) {
+                same = false;
+                return;
+            }
+            std::lock_guard lock(lists);
+            ForEachList([&](auto list, int TJGstate::*) { (this->*list).Adopt(part->jg.get()->*list); });
+            if (k == chunks - 1) last = std::move(part->end);
         });
 
-    bool same = true;
-    for (int k = 0; k < chunks; ++k)
-        same = same && static_cast<const TJGstate&>(*parts[static_cast<size_t>(k)]) == state(k + 1);
     if (!same) {                       // never expected: read it all again on one thread
         ForEachList([&](auto list, int TJGstate::*) { (this->*list).Clear(); });
-        static_cast<TJGstate&>(*this) = states[0];
+        static_cast<TJGstate&>(*this) = before;
         return false;
     }
-    for (auto& part : parts)
-        ForEachList([&](auto list, int TJGstate::*) { (this->*list).Adopt(part.get()->*list); });
-    static_cast<TJGstate&>(*this) = std::move(static_cast<TJGstate&>(*parts.back()));
+    static_cast<TJGstate&>(*this) = std::move(last);
     ChunksRead = chunks;
     return true;
 }
