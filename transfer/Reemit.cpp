@@ -341,7 +341,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
     std::atomic<bool> stop{false};
     bool stateAborted = false;
     int abortedAt = -1;
-    Parallel::Pipeline(chunks, threads, threads,
+    Parallel::Pipeline(chunks, threads, 2 * threads,
         [&](int j) {
             if (stop) return false;
             starts[static_cast<size_t>(j)] = {*probe, probeCrv};
