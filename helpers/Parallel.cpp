@@ -32,42 +32,51 @@ public:
         : count_(count), ahead_(ahead), prepare_(prepare), produce_(produce), consume_(consume),
           done_(static_cast<size_t>(count), 0) {}
 
-    // One thread's share; slot 0 is the calling thread, the only one that consumes.
+    // One thread's share; slot 0 is the calling thread, the only one that consumes. A thread
+    // that finishes a step looks for the next itself; it wakes others only for work it leaves
+    // (every wake costs, under Wine a round trip to its server): a helper, and the calling
+    // thread, for a new item to produce or a place to prepare the next; the calling thread for
+    // the next item to consume.
     void Run(int slot) {
+        std::condition_variable& mine = slot == 0 ? caller_ : crew_;
         std::unique_lock lock(m_);
         while (!stop_) {
             if (Consumable() && (slot == 0 || !consume_)) {
                 const int item = consumed_;
                 if (consume_ && !Step(lock, [&] { consume_(item); })) break;
                 ++consumed_;
-                cv_.notify_all();
-            } else if (!preparing_ && prepared_ < count_ && prepared_ < consumed_ + ahead_) {
+                if (CanPrepare()) crew_.notify_one();
+            } else if (CanPrepare()) {
                 preparing_ = true;
                 const int item = prepared_;
                 bool more = true;
                 const bool ok = Step(lock, [&] { more = prepare_(item); });
                 preparing_ = false;
                 if (!ok) break;
-                if (!more) stop_ = true;
-                else ++prepared_;
-                cv_.notify_all();
+                if (!more) {
+                    Stop(lock);
+                    break;
+                }
+                ++prepared_;
+                crew_.notify_one();    // the item to produce, or the next to prepare
+                if (slot != 0) caller_.notify_one();
             } else if (taken_ < prepared_) {
                 const int item = taken_++;
+                if (taken_ == count_) crew_.notify_all();   // helpers with nothing left may go
                 if (!Step(lock, [&] { produce_(item, slot); })) break;
                 done_[static_cast<size_t>(item)] = 1;
-                cv_.notify_all();
+                if (item == consumed_) caller_.notify_one();
             } else if (consumed_ == count_ || (slot != 0 && taken_ == count_)) {
                 break;
             } else {
-                cv_.wait(lock);
+                mine.wait(lock);
             }
         }
     }
 
     void Stop() {
-        std::lock_guard lock(m_);
-        stop_ = true;
-        cv_.notify_all();
+        std::unique_lock lock(m_);
+        Stop(lock);
     }
     void Rethrow() const {
         if (failure_) std::rethrow_exception(failure_);
@@ -75,6 +84,12 @@ public:
 
 private:
     bool Consumable() const { return consumed_ < count_ && done_[static_cast<size_t>(consumed_)]; }
+    bool CanPrepare() const { return !preparing_ && prepared_ < count_ && prepared_ < consumed_ + ahead_; }
+    void Stop(std::unique_lock<std::mutex>&) {
+        stop_ = true;
+        caller_.notify_all();
+        crew_.notify_all();
+    }
 
     // Runs a step outside the lock; false when it threw (the loop then stops).
     template <typename F>
@@ -89,8 +104,7 @@ private:
         lock.lock();
         if (!failure) return true;
         if (!failure_) failure_ = failure;
-        stop_ = true;
-        cv_.notify_all();
+        Stop(lock);
         return false;
     }
 
@@ -99,7 +113,7 @@ private:
     const std::function<void(int, int)>& produce_;
     const std::function<void(int)>& consume_;
     std::mutex m_;
-    std::condition_variable cv_;
+    std::condition_variable caller_, crew_;   // where the calling thread and the helpers wait
     int prepared_ = 0;            // items prepared
     bool preparing_ = false;
     int taken_ = 0;               // items handed to produce
