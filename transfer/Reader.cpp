@@ -97,6 +97,10 @@ bool HasHighByte(std::string_view line) {
     return false;
 }
 
+// A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
+// the file and the store it fills are not in memory whole at the same time.
+constexpr size_t kReleaseStep = size_t(1) << 20;
+
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
 constexpr size_t kLongWay = kNotSplit - 1;
 
@@ -261,9 +265,12 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     } else {                                           // UTF-16: every line decoded first
         auto wide = std::make_unique<TTokens<char16_t>>();
         UnicodeString line;
-        while (NextLine(f, line)) {
+        for (size_t releasedUpTo = f.pos; NextLine(f, line);) {
             wide->Split(line);
             ParseTokens(*wide);
+            if (f.pos - releasedUpTo < kReleaseStep) continue;
+            f.mapped.ReleaseRange(releasedUpTo, f.pos);
+            releasedUpTo = f.pos;
         }
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
@@ -300,9 +307,6 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
         return NextLineStart8(bytes, end);
     };
 
-    // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
-    // the file and the store it fills are not in memory whole at the same time.
-    constexpr size_t kReleaseStep = size_t(1) << 20;
     size_t releasedUpTo = from;
     for (size_t pos = from; pos < to;) {
         pos = readLine(pos);

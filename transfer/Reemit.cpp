@@ -265,9 +265,11 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     if (!S_EntAllpSideBySide(curveLines, aborted, a1, a2, a3, a4, a5, a6, a7, a8)) {
         const int items = EntN + static_cast<int>(curveLines.size());
         int crv = 0;
-        for (int u = 0; u < items && !aborted; ++u) {
-            aborted = AbortBefore(curveLines, u);
-            if (aborted) break;
+        for (int u = 0; u < items; ++u) {
+            if (AbortBefore(curveLines, u)) {
+                aborted = true;
+                break;
+            }
             S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
             t_Mem.Settle();
         }
