@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMaxThreads = 8;
 
+#ifndef T846_ONE_THREAD
 // T846_THREADS=N: 1-8, or 0 when unset or not a number.
 int ThreadsAsked() {
     const char* v = std::getenv("T846_THREADS");
@@ -24,6 +25,7 @@ int ThreadsAsked() {
     const int n = std::atoi(v);
     return n <= 0 ? 0 : std::min(n, kMaxThreads);
 }
+#endif
 
 class TPipeline {
 public:
