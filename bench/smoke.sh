@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Quick pass of the benchmark for ctest: a 10,000-entity drawing in both encodings, recoloured
 # by t846 and timed once by the runner against awk and cp. Checks that everything runs and
-# that the output is a whole drawing; asserts no timing.
+# that the output is a whole drawing; asserts no timing. Then a 40,000-entity drawing in both
+# encodings, large enough to be read and written side by side, recoloured on one thread and on
+# four: the two outputs must be the same bytes.
 set -euo pipefail
 tool_dir=$1 bench_dir=$2 src=$3
 work=$(mktemp -d)
@@ -22,3 +24,15 @@ done
 
 "$bench_dir/t846bench" --t846 "$tool_dir/t846" --phases "$bench_dir/t846phases" --awk "$src/recolour.awk" --dat "$work/t846.dat" \
     --work "$work/run" --runs 1 cp932-10k="$work/cp932.txt" utf8-10k="$work/utf8.txt"
+
+for enc in "" --utf8; do
+  "$bench_dir/t846gen" --entities 40000 --curves 800 $enc "$work/spread.txt"
+  for threads in 1 4; do
+    mkdir -p "$work/spread$threads"
+    cp "$work/t846.dat" "$work/spread$threads/"
+    cp "$work/spread.txt" "$work/spread$threads/JWC_TEMP.TXT"
+    T846_THREADS=$threads "$tool_dir/t846" --dir "$work/spread$threads"
+  done
+  cmp "$work/spread1/JWC_TEMP.TXT" "$work/spread4/JWC_TEMP.TXT" ||
+    { echo "spread${enc}: one thread and four wrote different bytes"; exit 1; }
+done

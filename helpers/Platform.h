@@ -39,6 +39,10 @@ public:
     // Hands the pages wholly before byte upTo back to the system: they leave the process's
     // memory, and should they be read again they come back from the file, unchanged.
     void Release(size_t upTo);
+    // The same for the pages from the one that holds byte from to the last one wholly before
+    // to, for readers that each walk a part of the file; safe to call from several threads at
+    // once (a page handed back while another reader is on it only comes back from the file).
+    void ReleaseRange(size_t from, size_t to) const;
 
 private:
     friend bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
@@ -139,5 +143,6 @@ inline bool JapaneseLocale(const char* lcAll, const char* lcMessages, const char
 bool EscapeKeyDown();                 // false where there is no keyboard
 UnicodeString ProgramPath();          // full path of the running program file
 int ProcessId();
+int Processors();                     // processors this process may run on (its affinity), at least 1
 
 }  // namespace Platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <fcntl.h>
+#include <sched.h>
 #include <iconv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -181,6 +182,14 @@ void TFileMapping::Release(size_t upTo) {
     // nothing (a failure only leaves them where they are).
     ::madvise(static_cast<char*>(at_) + released_, upTo - released_, MADV_DONTNEED);
     released_ = upTo;
+}
+
+void TFileMapping::ReleaseRange(size_t from, size_t to) const {
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    from = from / page * page;
+    to = std::min(to, size_) / page * page;
+    if (!at_ || to <= from) return;
+    ::madvise(static_cast<char*>(at_) + from, to - from, MADV_DONTNEED);
 }
 
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
@@ -410,5 +419,13 @@ UnicodeString ProgramPath() {
 }
 
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+int Processors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+}
 
 }  // namespace Platform

@@ -140,6 +140,14 @@ void TFileMapping::Release(size_t upTo) {
     released_ = upTo;
 }
 
+void TFileMapping::ReleaseRange(size_t from, size_t to) const {
+    constexpr size_t kPage = 4096;
+    from = from / kPage * kPage;
+    to = std::min(to, size_) / kPage * kPage;
+    if (!at_ || to <= from) return;
+    VirtualUnlock(static_cast<char*>(at_) + from, to - from);
+}
+
 bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize) {
     if (path.empty()) return false;
     HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -370,5 +378,17 @@ UnicodeString ProgramPath() {
 }
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+int Processors() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return std::max(1, static_cast<int>(info.dwNumberOfProcessors));
+}
 
 }  // namespace Platform

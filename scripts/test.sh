@@ -19,6 +19,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
+# The plain path: the reading and writing on one thread, as T846_THREADS=1 forces them.
+T846_THREADS=1 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
@@ -35,9 +37,10 @@ ctest --test-dir build/win32 --output-on-failure -j"$jobs"
 bash tests/window/run.sh build/win64
 bash scripts/package.sh
 
-# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# console front end
-# killed at random while it writes, then each fuzz target for a bounded time.
+# Reliability: every unit test again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# under ThreadSanitizer on four threads; the console front end killed at random while it
+# writes, then each fuzz target for a bounded time.
 bash scripts/test-sanitize.sh
+bash scripts/test-tsan.sh
 KILL_RUNS=${KILL_RUNS:-100} bash scripts/kill-test.sh
 FUZZ_SECONDS=${FUZZ_SECONDS:-45} bash scripts/fuzz.sh

@@ -27,6 +27,7 @@ struct TJwwEntAttr {
     int Ltp{};    // line type number
     int Wid{};    // line width
     int Attr{};   // bits 1, 2, 4, 8, 16 for z1 ... z5
+    bool operator==(const TJwwEntAttr&) const = default;
 };
 
 // The kinds of entity, by the numbers EntNo's yn holds (0 in an entry never filled). yn stays an
@@ -39,28 +40,33 @@ enum TEntKind : int {
 struct TJwwEntNo {
     int yn{};     // kind: a TEntKind
     int no{};     // index in that kind's list
+    bool operator==(const TJwwEntNo&) const = default;
 };
 
 struct TJwwIndPoint {
     bool flg{};
     double x{}, y{};
     int sta{};    // 0-4: which suffix the point line carried
+    bool operator==(const TJwwIndPoint&) const = default;
 };
 
 struct TJwwMojisyu {   // one text type
     double mw{}, mh{}, md{};
     int mc{};
+    bool operator==(const TJwwMojisyu&) const = default;
 };
 
 struct TJwwEntLine {
     TJwwEntAttr att;
     int CrvNo{};                  // curve the line belongs to, 0 = none
     double x1{}, y1{}, x2{}, y2{};
+    bool operator==(const TJwwEntLine&) const = default;
 };
 
 struct TJwwEntCircle {
     TJwwEntAttr att;
     double cx{}, cy{}, cr{};
+    bool operator==(const TJwwEntCircle&) const = default;
 };
 
 struct TJwwEntArc {
@@ -69,6 +75,7 @@ struct TJwwEntArc {
     double sa{}, ea{};            // start and end angle
     double he{};                  // flatness
     double ka{};                  // tilt angle
+    bool operator==(const TJwwEntArc&) const = default;
 };
 
 struct TJwwEntText {
@@ -80,11 +87,13 @@ struct TJwwEntText {
     double x1{}, y1{}, x2{}, y2{};
     UnicodeString fo;             // font name
     UnicodeString st;             // the text
+    bool operator==(const TJwwEntText&) const = default;
 };
 
 struct TJwwEntPnt {
     TJwwEntAttr att;
     double px{}, py{};
+    bool operator==(const TJwwEntPnt&) const = default;
 };
 
 struct TJwwEntMark {
@@ -93,36 +102,42 @@ struct TJwwEntMark {
     double bai{};                 // size factor
     double ang{};
     int cod{};                    // mark code
+    bool operator==(const TJwwEntMark&) const = default;
 };
 
 struct TJwwEntDim {
     TJwwEntAttr att;
     TJwwEntLine lin;
     TJwwEntText txt;
+    bool operator==(const TJwwEntDim&) const = default;
 };
 
 struct TJwwEntBlk {
     TJwwEntAttr att;
     double px{}, py{};
     UnicodeString nam;
+    bool operator==(const TJwwEntBlk&) const = default;
 };
 
 struct TJwwEntSld2 {
     TJwwEntAttr att;
     int Color{};                  // arbitrary-colour value, used when att.Col is 10
     double x1{}, y1{}, x2{}, y2{};
+    bool operator==(const TJwwEntSld2&) const = default;
 };
 
 struct TJwwEntSld3 {
     TJwwEntAttr att;
     int Color{};
     double x1{}, y1{}, x2{}, y2{}, x3{}, y3{};
+    bool operator==(const TJwwEntSld3&) const = default;
 };
 
 struct TJwwEntSld4 {
     TJwwEntAttr att;
     int Color{};
     double x1{}, y1{}, x2{}, y2{}, x3{}, y3{}, x4{}, y4{};
+    bool operator==(const TJwwEntSld4&) const = default;
 };
 
 struct TJwwEntSldC {              // circular solids "sc" and "se"
@@ -130,6 +145,7 @@ struct TJwwEntSldC {              // circular solids "sc" and "se"
     int Color{};
     double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
     int fl{};
+    bool operator==(const TJwwEntSldC&) const = default;
 };
 
 struct TJwwEntSldD {              // circular solids with an inner radius, "so" and "sg"
@@ -137,6 +153,7 @@ struct TJwwEntSldD {              // circular solids with an inner radius, "so" 
     int Color{};
     double cx{}, cy{}, cr{}, he{}, ka{}, sa{}, da{};
     double ri{};
+    bool operator==(const TJwwEntSldD&) const = default;
 };
 
 struct TJwwPLine {
@@ -146,35 +163,85 @@ struct TJwwPLine {
 // ---------------------------------------------------------------------------------------------
 // A list that grows in blocks of 1000 zero-filled entries. Blocks never move once allocated,
 // so a reference into the list stays valid while it grows.
+//
+// For the reading and writing side by side (Reader.cpp, Reemit.cpp) a list can also share the
+// blocks of another list (ShareBlocks): it reads them, and appends into them at the places its
+// count gives, up to a limit, taking new blocks where the other list has none; Adopt then hands
+// those blocks to the other list. A list that only counts (CountOnly) appends into one spare
+// entry, used again and again.
 template <typename T>
 class TGrowList {
 public:
     static constexpr int Block = 1000;
 
-    T& operator[](int i) { return blocks_[i / Block][i % Block]; }
-    const T& operator[](int i) const { return blocks_[i / Block][i % Block]; }
-    int Length() const { return static_cast<int>(blocks_.size()) * Block; }
+    T& operator[](int i) { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
+    const T& operator[](int i) const { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
+    int Length() const { return static_cast<int>(ptrs_.size()) * Block; }
 
     // Appends a zero-filled entry: count + 1, and one more block when the new count
     // leaves the remainder 1 on division by 1000.
     T& Append(int& count) {
         ++count;
-        if (count % Block == 1) blocks_.push_back(std::make_unique<T[]>(Block));
-        return (*this)[count - 1];
+        const size_t b = static_cast<size_t>((count - 1) / Block);
+        if (count > limit_ || b > ptrs_.size()) return Spare();
+        if (b == ptrs_.size()) ptrs_.push_back(nullptr);
+        if (!ptrs_[b]) NewBlock(b);
+        return ptrs_[b][(count - 1) % Block];
     }
-    void Clear() { blocks_.clear(); }
+    void Clear() {
+        ptrs_.clear();
+        owned_.clear();
+    }
 
     // Calls f(entry) for the first count entries in order, a block at a time.
     template <typename F>
     void ForEach(int count, F&& f) const {
-        for (int b = 0; count > 0; ++b, count -= Block) {
-            const T* p = blocks_[b].get();
+        for (size_t b = 0; count > 0; ++b, count -= Block) {
+            const T* p = ptrs_[b];
             for (const T* end = p + (count < Block ? count : Block); p != end; ++p) f(*p);
         }
     }
 
+    void CountOnly() {
+        Clear();
+        limit_ = 0;
+    }
+    // Room for count entries without taking a block yet; the block that holds entry i now.
+    void Reserve(int count) {
+        if (const size_t blocks = static_cast<size_t>((count + Block - 1) / Block); blocks > ptrs_.size())
+            ptrs_.resize(blocks, nullptr);
+    }
+    void MakeBlockOf(int i) {
+        if (const size_t b = static_cast<size_t>(i / Block); b < ptrs_.size() && !ptrs_[b]) NewBlock(b);
+    }
+    // Reads owner's blocks and appends into them up to entry upTo (a count; 0: reading only).
+    void ShareBlocks(const TGrowList& owner, int upTo) {
+        Clear();
+        ptrs_ = owner.ptrs_;
+        limit_ = upTo;
+    }
+    // Takes the blocks that a list sharing this one's took.
+    void Adopt(TGrowList& sharer) {
+        for (size_t b = 0; b < ptrs_.size() && b < sharer.ptrs_.size(); ++b)
+            if (!ptrs_[b]) ptrs_[b] = sharer.ptrs_[b];
+        for (auto& block : sharer.owned_) owned_.push_back(std::move(block));
+        sharer.Clear();
+    }
+
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    void NewBlock(size_t b) {
+        owned_.push_back(std::make_unique<T[]>(Block));
+        ptrs_[b] = owned_.back().get();
+    }
+    T& Spare() {
+        if (!spare_) spare_ = std::make_unique<T>();
+        return *spare_;
+    }
+
+    std::vector<T*> ptrs_;                       // block b holds entries b * 1000 ...
+    std::vector<std::unique_ptr<T[]>> owned_;    // the blocks this list took
+    int limit_ = 0x7FFFFFFF;                     // appends beyond this count go to the spare
+    std::unique_ptr<T> spare_;
 };
 
 // The screen colour (r + g * 256 + b * 65536) of colour number col: the host's standard colours
@@ -199,7 +266,81 @@ struct TTextFile;                    // helpers/TextFile.h
 class TAtomicFile;
 
 // ---------------------------------------------------------------------------------------------
-class TJGdata {
+// The working attributes: the values in force while reading, the values last written while
+// writing. One aggregate, so that the writing side by side copies them whole.
+struct TJGworking {
+    bool w_FlgLGrp{}, w_FlgLay{}, w_FlgCol{}, w_FlgLtp{}, w_FlgWid{},
+         w_FlgMjs{}, w_FlgMbs{}, w_FlgFont{}, w_FlgPCol{}, w_FlgSCol{};
+    int w_IPNo{};
+    int w_LGrp{};
+    int w_Lay{};
+    int w_Col{};
+    int w_Ltp{};
+    int w_Wid{};
+    int w_Mjs{};
+    double w_MjsW{}, w_MjsH{}, w_MjsD{};
+    int w_MjsC{};
+    int w_Mbs{};
+    UnicodeString w_Font;
+    int w_Attr{};
+    int w_CrvNo{};
+    bool w_CrvFl{};
+    bool w_DimFl{};
+    int w_PtCol{};
+    int w_SlCol{};
+
+    bool operator==(const TJGworking&) const = default;
+};
+
+// Everything of a store but its lists and its output: all that the reader carries from one line
+// to the next, and that the writer reads besides the entities. One aggregate, so that the
+// reading side by side copies it whole at a chunk's start and compares it whole at its end.
+struct TJGstate : TJGworking {
+    // Drawing settings.
+    bool MojiCode{};
+    double Jikukaku{};
+    UnicodeString ZumenFile;
+    double LGrpScale[16]{};
+    double ZumenXsize{}, ZumenYsize{};
+    TJwwMojisyu Mojisyu[11]{};        // index = text type 1-10; entry 0 unused
+    int RGB[356]{};                   // "hrgb" values, entry 0 = first value
+    bool Zusun{};
+    double AreaX1{}, AreaY1{}, AreaX2{}, AreaY2{};
+
+    // Current settings: the first value of each attribute in the transfer file.
+    int CurLGrp{}, CurLay{}, CurCol{}, CurLtp{}, CurWid{}, CurMjs{};
+    double CurMjsW{}, CurMjsH{}, CurMjsD{};
+    int CurMjsC{};
+    UnicodeString CurFont;
+
+    // Indicated points and layers.
+    std::vector<TJwwIndPoint> IPoints;   // 100 entries, entry n = point number n
+    int IPointN{};
+    bool WidF{};
+    std::vector<int> LGrpStat;           // 16
+    std::vector<UnicodeString> LGrpName; // 16
+    std::vector<int> LayStat;            // 256, index group * 16 + layer
+    std::vector<UnicodeString> LayName;  // 256
+    // Which states the file gave ("lg<g> <state>", "ly<l> <state>"): a state never given is
+    // unknown, not 0 (hidden).
+    std::bitset<16> LGrpStatRead;
+    std::bitset<256> LayStatRead;
+
+    // Entity counts (the lists are TJGdata's).
+    int EntN{};
+    int EntLineN{};
+    TJwwEntLine EntSunLine;              // line part of the dimension being read
+    int EntCircN{}, EntArcN{}, EntTextN{}, EntPntN{}, EntMarkN{}, EntDimN{}, EntBlkN{};
+    int EntSld2N{}, EntSld3N{}, EntSld4N{}, EntSldCN{}, EntSldEN{}, EntSldON{}, EntSldGN{};
+
+    bool operator==(const TJGstate&) const = default;
+
+protected:
+    bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text
+};
+
+// ---------------------------------------------------------------------------------------------
+class TJGdata : public TJGstate {
 public:
     TJGdata();
     virtual ~TJGdata();
@@ -287,6 +428,15 @@ public:
     // Asked every 100 entities whether the user wants to abort; EscPressed by default.
     std::function<bool()> abort = [] { return EscPressed(); };
 
+    // --- reading and writing side by side (Parallel.h) ---
+    // A file from this size on is read in chunks side by side, a drawing from this number of
+    // entities on written so; tests lower them to spread small files.
+    static inline size_t SpreadBytes = size_t(1) << 20;
+    static inline int SpreadEntities = 20000;
+    static inline int WriteChunk = 2000;   // entities formatted per hand-off
+    // Chunks the last reading and writing went through side by side (0: on one thread).
+    int ChunksRead = 0, ChunksWritten = 0;
+
     // --- appenders ---
     void A_LGrp(int lgrp);
     void A_Lay(int lay);
@@ -336,78 +486,23 @@ public:
     // --- colour codes ---
     int GetColorDisp(int col) const;
 
-    // ------------------------------------------------------------------------------------------
-    // Working attributes: the values in force while reading, the values last written while writing.
-    // Public so that tests and the conversion can look at them; only the store's own code sets them.
-    bool w_FlgLGrp{}, w_FlgLay{}, w_FlgCol{}, w_FlgLtp{}, w_FlgWid{},
-         w_FlgMjs{}, w_FlgMbs{}, w_FlgFont{}, w_FlgPCol{}, w_FlgSCol{};
-    int w_IPNo{};
-    int w_LGrp{};
-    int w_Lay{};
-    int w_Col{};
-    int w_Ltp{};
-    int w_Wid{};
-    int w_Mjs{};
-    double w_MjsW{}, w_MjsH{}, w_MjsD{};
-    int w_MjsC{};
-    int w_Mbs{};
-    UnicodeString w_Font;
-    int w_Attr{};
-    int w_CrvNo{};
-    bool w_CrvFl{};
-    bool w_DimFl{};
-    int w_PtCol{};
-    int w_SlCol{};
-
-    // Drawing settings.
-    bool MojiCode{};
-    double Jikukaku{};
-    UnicodeString ZumenFile;
-    double LGrpScale[16]{};
-    double ZumenXsize{}, ZumenYsize{};
-    TJwwMojisyu Mojisyu[11]{};        // index = text type 1-10; entry 0 unused
-    int RGB[356]{};                   // "hrgb" values, entry 0 = first value
-    bool Zusun{};
-    double AreaX1{}, AreaY1{}, AreaX2{}, AreaY2{};
-
-    // Current settings: the first value of each attribute in the transfer file.
-    int CurLGrp{}, CurLay{}, CurCol{}, CurLtp{}, CurWid{}, CurMjs{};
-    double CurMjsW{}, CurMjsH{}, CurMjsD{};
-    int CurMjsC{};
-    UnicodeString CurFont;
-
-    // Indicated points and layers.
-    std::vector<TJwwIndPoint> IPoints;   // 100 entries, entry n = point number n
-    int IPointN{};
-    bool WidF{};
-    std::vector<int> LGrpStat;           // 16
-    std::vector<UnicodeString> LGrpName; // 16
-    std::vector<int> LayStat;            // 256, index group * 16 + layer
-    std::vector<UnicodeString> LayName;  // 256
-    // Which states the file gave ("lg<g> <state>", "ly<l> <state>"): a state never given is
-    // unknown, not 0 (hidden).
-    std::bitset<16> LGrpStatRead;
-    std::bitset<256> LayStatRead;
-
-    // Entities, in file order through EntNo.
-    int EntN{};
+    // Entity lists, in file order through EntNo (their counts are in TJGstate).
     TGrowList<TJwwEntNo> EntNo;
-    int EntLineN{};  TGrowList<TJwwEntLine> EntLine;
-    TJwwEntLine EntSunLine;              // line part of the dimension being read
-    int EntCircN{};  TGrowList<TJwwEntCircle> EntCirc;
-    int EntArcN{};   TGrowList<TJwwEntArc> EntArc;
-    int EntTextN{};  TGrowList<TJwwEntText> EntText;
-    int EntPntN{};   TGrowList<TJwwEntPnt> EntPnt;
-    int EntMarkN{};  TGrowList<TJwwEntMark> EntMark;
-    int EntDimN{};   TGrowList<TJwwEntDim> EntDim;
-    int EntBlkN{};   TGrowList<TJwwEntBlk> EntBlk;
-    int EntSld2N{};  TGrowList<TJwwEntSld2> EntSld2;
-    int EntSld3N{};  TGrowList<TJwwEntSld3> EntSld3;
-    int EntSld4N{};  TGrowList<TJwwEntSld4> EntSld4;
-    int EntSldCN{};  TGrowList<TJwwEntSldC> EntSldC;
-    int EntSldEN{};  TGrowList<TJwwEntSldC> EntSldE;
-    int EntSldON{};  TGrowList<TJwwEntSldD> EntSldO;
-    int EntSldGN{};  TGrowList<TJwwEntSldD> EntSldG;
+    TGrowList<TJwwEntLine> EntLine;
+    TGrowList<TJwwEntCircle> EntCirc;
+    TGrowList<TJwwEntArc> EntArc;
+    TGrowList<TJwwEntText> EntText;
+    TGrowList<TJwwEntPnt> EntPnt;
+    TGrowList<TJwwEntMark> EntMark;
+    TGrowList<TJwwEntDim> EntDim;
+    TGrowList<TJwwEntBlk> EntBlk;
+    TGrowList<TJwwEntSld2> EntSld2;
+    TGrowList<TJwwEntSld3> EntSld3;
+    TGrowList<TJwwEntSld4> EntSld4;
+    TGrowList<TJwwEntSldC> EntSldC;
+    TGrowList<TJwwEntSldC> EntSldE;
+    TGrowList<TJwwEntSldD> EntSldO;
+    TGrowList<TJwwEntSldD> EntSldG;
 
     // Writer buffers and display colours.
     TOutBuffer t_Mem;
@@ -421,9 +516,18 @@ private:
 
     // Reader: one line of the transfer file.
     void ParseTempLine(std::u16string_view s);
-    bool sunLineWaiting_ = false;        // a bare line is held for a dimension still missing its text
     void ReleaseSunLine();               // stores a held dimension line as an ordinary line
     void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
+    // The lines of an 8-bit file in [from, to) (both line starts) through the rules; TNarrow and
+    // TWide are the token tables (TStateTokens for the state pass). releaseBehind: a mapped file's
+    // pages go back to the system behind the reading.
+    template <typename TNarrow, typename TWide>
+    void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
+    // The reading side by side; false (nothing read) when the file is for one thread.
+    bool ReadSideBySide(const TTextFile& f);
+    template <typename TTok> bool ValuesCarried(const TTok& t) const;
+    // Calls f(list, count) for the order index and every entity list, as members.
+    template <typename F> static void ForEachOwnList(F&& f);
     // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.
     template <typename TTok> void ParseTokens(const TTok& t);
     template <typename TView> bool ReadBracketRow(TView t0);
@@ -436,6 +540,14 @@ private:
 
     using TCurveLines = std::vector<std::pair<int, int>>;   // (curve number, position)
     static void GroupByCurve(TCurveLines& curveLines);
+    // The curve-keeping re-emission's items in output order: item u < EntN is the entity at
+    // position u (nothing when it is a curve's line), item EntN + k the k-th of curveLines.
+    void S_EntItem(const TCurveLines& curveLines, int u, int& crv,
+                   int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+    bool AbortBefore(const TCurveLines& curveLines, int u);   // the abort question, where it is asked
+    // The items formatted side by side; false (nothing written) for a drawing for one thread.
+    bool S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
+                             int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
 
     // Re-emission: one emitter per kind.
@@ -456,3 +568,23 @@ private:
     void S_EntSldO(int index, int lgrp, int lay, int col, int scol);
     void S_EntSldG(int index, int lgrp, int lay, int col, int scol);
 };
+
+template <typename F>
+void TJGdata::ForEachOwnList(F&& f) {
+    f(&TJGdata::EntNo, &TJGstate::EntN);
+    f(&TJGdata::EntLine, &TJGstate::EntLineN);
+    f(&TJGdata::EntCirc, &TJGstate::EntCircN);
+    f(&TJGdata::EntArc, &TJGstate::EntArcN);
+    f(&TJGdata::EntText, &TJGstate::EntTextN);
+    f(&TJGdata::EntPnt, &TJGstate::EntPntN);
+    f(&TJGdata::EntMark, &TJGstate::EntMarkN);
+    f(&TJGdata::EntDim, &TJGstate::EntDimN);
+    f(&TJGdata::EntBlk, &TJGstate::EntBlkN);
+    f(&TJGdata::EntSld2, &TJGstate::EntSld2N);
+    f(&TJGdata::EntSld3, &TJGstate::EntSld3N);
+    f(&TJGdata::EntSld4, &TJGstate::EntSld4N);
+    f(&TJGdata::EntSldC, &TJGstate::EntSldCN);
+    f(&TJGdata::EntSldE, &TJGstate::EntSldEN);
+    f(&TJGdata::EntSldO, &TJGstate::EntSldON);
+    f(&TJGdata::EntSldG, &TJGstate::EntSldGN);
+}

@@ -41,6 +41,10 @@ void TOutBuffer::End() {
 void TOutBuffer::AppendLine(std::string_view bytes) { Put(bytes); }
 
 void TOutBuffer::Put(std::string_view bytes) {
+    if (discard_) {
+        ++count_;
+        return;
+    }
     // Line ends are kept in 32 bits: a transfer file of 4 GiB is beyond any drawing, and is
     // refused as running out of memory would be.
     const size_t need = bytes.size() + 2, end = Size() + bytes.size();
@@ -66,6 +70,20 @@ void TOutBuffer::Put(std::string_view bytes) {
     c.used += need;
     ends_.push_back(static_cast<std::uint32_t>(end));
     ++count_;
+}
+
+void TOutBuffer::Append(TOutBuffer&& other) {
+    const size_t base = Size();
+    if (base + other.Size() > std::numeric_limits<std::uint32_t>::max() - 2) throw std::bad_alloc();
+    ends_.reserve(ends_.size() + other.ends_.size());
+    for (const std::uint32_t end : other.ends_) ends_.push_back(static_cast<std::uint32_t>(end + base));
+    for (TChunk& c : other.chunks_) {
+        if (c.used == 0) continue;
+        c.start += base;
+        chunks_.push_back(std::move(c));
+    }
+    count_ += other.count_;
+    other = TOutBuffer{};
 }
 
 const TOutBuffer::TChunk& TOutBuffer::ChunkOf(size_t at) const {

@@ -47,6 +47,12 @@ public:
     std::vector<std::string_view> Pieces() const;
     std::string Bytes() const;                    // the same, joined
 
+    // Moves other's lines (same encoding, none sent) behind these, without copying their bytes.
+    void Append(TOutBuffer&& other);
+    // From now on lines are only counted, not kept: for a pass that wants the writer's state alone.
+    void DiscardLines() { discard_ = true; }
+    bool Discarding() const { return discard_; }
+
     void StreamTo(TSink sink);                    // from now on settled blocks go to sink
     bool Streaming() const { return static_cast<bool>(sink_); }
     // The lines so far are final: every full block goes to the sink. Cheap enough per entity.
@@ -72,4 +78,5 @@ private:
     int sentLines_ = 0;                  // lines that went to the sink
     size_t sentBytes_ = 0;
     TChunk spare_;                       // a sent block, to be filled again
+    bool discard_ = false;
 };

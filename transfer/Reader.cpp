@@ -6,10 +6,12 @@
 // keeps are copied.
 #include "transfer/JwwGaibu.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "helpers/Parallel.h"
 #include "helpers/TextFile.h"
 #include "transfer/ReadTokens.h"
 
@@ -75,16 +78,28 @@ size_t TokenEnd(const char* b, size_t i, size_t n) {
     return i;
 }
 
-// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first.
+// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first, unless
+// high bytes are ordinary (anyByte).
+template <bool anyByte = false>
 bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
     for (; i < n; ++i) {
         const TRawClass c = RawClassOf(b[i]);
         if (c == RawLineEnd) break;
-        if (c == RawHigh) return false;
+        if (c == RawHigh && !anyByte) return false;
     }
     lineEnd = i;
     return true;
 }
+
+bool HasHighByte(std::string_view line) {
+    for (const char c : line)
+        if (RawClassOf(c) == RawHigh) return true;
+    return false;
+}
+
+// A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
+// the file and the store it fills are not in memory whole at the same time.
+constexpr size_t kReleaseStep = size_t(1) << 20;
 
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
 constexpr size_t kLongWay = kNotSplit - 1;
@@ -159,8 +174,9 @@ size_t SplitShortLine(std::string_view bytes, size_t pos, TTok& t) {
 #endif
 
 // Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
-// starts; kNotSplit when the line holds a byte above 0x7F, or more tokens than a table that
-// keeps them all (TTok::DropsTheRest false) can hold.
+// starts; kNotSplit when the line holds a byte above 0x7F (the state pass's tables take those as
+// they stand), or more tokens than a table that keeps them all (TTok::DropsTheRest false) can
+// hold.
 template <typename TTok>
 size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
 #ifdef T846_SHORT_LINES
@@ -176,6 +192,8 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
         while (i < n && RawClassOf(b[i]) == RawSeparator) ++i;
         const size_t start = i;
         i = TokenEnd(b, i, n);
+        if constexpr (TTok::StatePass)
+            while (i < n && RawClassOf(b[i]) == RawHigh) i = TokenEnd(b, i + 1, n);
         const TRawClass c = i < n ? RawClassOf(b[i]) : RawLineEnd;
         if (c == RawHigh) return kNotSplit;
         if (c == RawLineEnd || c == RawSeparator) {
@@ -186,12 +204,12 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
                 break;
             }
             if (++idx < TTok::Max) continue;
-            if (!TTok::DropsTheRest || !RestOfLine(b, i, n, lineEnd)) return kNotSplit;
+            if (!TTok::DropsTheRest || !RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
             count = TTok::Max;                        // the first 400 tokens count; drop the rest
             break;
         }
         // A quote or an equals sign: the rest of the line belongs to this token.
-        if (!RestOfLine(b, i, n, lineEnd)) return kNotSplit;
+        if (!RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
         t.rest = true;
         if (c == RawEquals) {
             t.t[idx] = View(b + start, lineEnd - start);
@@ -241,37 +259,141 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 }
 
 void TJGdata::ReadTempLines(TTextFile& f) {
-    // Token tables live once per file, not once per line.
-    auto narrow = std::make_unique<TTokens<char>>();
-    auto wide = std::make_unique<TTokens<char16_t>>();
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
-    const std::string_view bytes = f.Bytes();
-    UnicodeString line;
-    // One line at f.pos: ASCII lines of 8-bit files from the bytes, all others decoded.
-    auto readLine = [&]() -> bool {
-        if (f.pos >= bytes.size()) return false;
-        if (eightBit) {
-            if (const size_t next = SplitRawLine(bytes, f.pos, *narrow); next != kNotSplit) {
-                f.pos = next;
-                ParseTokens(*narrow);
-                return true;
-            }
+    if (eightBit) {
+        if (!ReadSideBySide(f)) ReadLines8<TTokens<char>, TTokens<char16_t>>(f, f.pos, f.Bytes().size(), true);
+    } else {                                           // UTF-16: every line decoded first
+        auto wide = std::make_unique<TTokens<char16_t>>();
+        UnicodeString line;
+        for (size_t releasedUpTo = f.pos; NextLine(f, line);) {
+            wide->Split(line);
+            ParseTokens(*wide);
+            if (f.pos - releasedUpTo < kReleaseStep) continue;
+            f.mapped.ReleaseRange(releasedUpTo, f.pos);
+            releasedUpTo = f.pos;
         }
-        NextLine(f, line);                             // beyond ASCII, or UTF-16: decoded first
-        wide->Split(line);
-        ParseTokens(*wide);
-        return true;
-    };
-
-    // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
-    // the file and the store it fills are not in memory whole at the same time.
-    constexpr size_t kReleaseStep = size_t(1) << 20;
-    for (size_t releasedUpTo = 0; readLine();) {
-        if (f.pos - releasedUpTo < kReleaseStep) continue;
-        f.mapped.Release(f.pos);
-        releasedUpTo = f.pos;
     }
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
+}
+
+template <typename TNarrow, typename TWide>
+void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind) {
+    // Token tables live once per chunk, not once per line.
+    auto narrow = std::make_unique<TNarrow>();
+    auto wide = std::make_unique<TWide>();
+    const std::string_view bytes = f.Bytes();
+    UnicodeString line;
+    // One line at pos: ASCII lines from the bytes, all others decoded first.
+    auto readLine = [&](size_t pos) -> size_t {
+        if (const size_t next = SplitRawLine(bytes, pos, *narrow); next != kNotSplit) {
+            // The state pass takes a line beyond ASCII from the bytes only where its values go
+            // into a record alone.
+            bool raw = true;
+            if constexpr (TNarrow::StatePass) {
+                narrow->values = ValuesCarried(*narrow);
+                raw = !narrow->values || !HasHighByte(bytes.substr(pos, next - pos));
+            }
+            if (raw) {
+                ParseTokens(*narrow);
+                return next;
+            }
+        }
+        const size_t end = LineEnd8(bytes, pos);
+        line.clear();
+        DecodeAppend(line, bytes.substr(pos, end - pos), f.enc);
+        wide->Split(line);
+        if constexpr (TWide::StatePass) wide->values = ValuesCarried(*wide);
+        ParseTokens(*wide);
+        return NextLineStart8(bytes, end);
+    };
+
+    size_t releasedUpTo = from;
+    for (size_t pos = from; pos < to;) {
+        pos = readLine(pos);
+        if (!releaseBehind || (pos - releasedUpTo < kReleaseStep && pos < to)) continue;
+        f.mapped.ReleaseRange(releasedUpTo, pos);
+        releasedUpTo = pos;
+    }
+}
+
+// Reading side by side: the file is cut into chunks at line ends. A state pass runs the rules
+// over every line, on a store that only counts its entities and reads only the values that stay
+// in the working state, and finds the state at each chunk's end: the attributes in force, the
+// open curve or dimension, the current settings, the counts of every list. Each chunk is read,
+// as soon as the state pass is through it, by the rules on a store of its own that starts from
+// the state before it and writes its entities straight into this store's lists at their final
+// places; it must end in the state that the state pass found, and then hands the blocks it
+// took to this store. If a chunk does not, nothing of the side-by-side reading is kept and the
+// file is read again on one thread.
+bool TJGdata::ReadSideBySide(const TTextFile& f) {
+    ChunksRead = 0;
+    const int threads = Parallel::Threads();
+    const std::string_view bytes = f.Bytes();
+    const size_t first = f.pos, size = bytes.size() - first;
+    if (threads < 2 || size < SpreadBytes || size < 2 || EntN != 0 || sunLineWaiting_) return false;
+
+    // A few chunks per thread, for balance; each starts behind a line end.
+    const int wanted = threads * 4;
+    std::vector<size_t> starts{first};
+    for (int k = 1; k < wanted; ++k) {
+        const size_t at = NextLineStart8(bytes, LineEnd8(bytes, first + size * static_cast<size_t>(k) / wanted));
+        if (at > starts.back() && at < bytes.size()) starts.push_back(at);
+    }
+    starts.push_back(bytes.size());
+    const int chunks = static_cast<int>(starts.size()) - 1;
+    if (chunks < 2) return false;
+
+    struct TPart {
+        std::unique_ptr<TJGdata> jg = std::make_unique<TJGdata>();
+        TJGstate end;                  // the state the state pass found behind the chunk
+    };
+    const TJGstate before = *this;
+    auto probe = std::make_unique<TJGdata>();
+    ForEachOwnList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
+    static_cast<TJGstate&>(*probe) = before;
+    std::vector<std::unique_ptr<TPart>> parts(static_cast<size_t>(chunks));
+    std::mutex lists;                  // this store's lists: made room in, and handed blocks
+    std::atomic<bool> same{true};
+    TJGstate last;
+
+    Parallel::Pipeline(chunks, threads, 2 * threads,
+        [&](int k) {
+            // The state pass through chunk k; room in every list for its entries (the block that
+            // holds the next chunk's first entry is made here, as both chunks write into it); and
+            // the store that will read it.
+            auto part = std::make_unique<TPart>();
+            static_cast<TJGstate&>(*part->jg) = *probe;
+            probe->ReadLines8<TStateTokens<char>, TStateTokens<char16_t>>(f, starts[k], starts[k + 1], false);
+            part->end = *probe;
+            std::lock_guard lock(lists);
+            ForEachOwnList([&](auto list, int TJGstate::*count) {
+                (this->*list).Reserve(part->end.*count);
+                (this->*list).MakeBlockOf(part->end.*count);
+                (part->jg.get()->*list).ShareBlocks(this->*list, part->end.*count);
+            });
+            parts[static_cast<size_t>(k)] = std::move(part);
+            return true;
+        },
+        [&](int k, int) {
+            std::unique_ptr<TPart> part = std::move(parts[static_cast<size_t>(k)]);
+            part->jg->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
+            if (!(static_cast<const TJGstate&>(*part->jg) == part->end)) {
+                same = false;
+                return;
+            }
+            std::lock_guard lock(lists);
+            ForEachOwnList([&](auto list, int TJGstate::*) { (this->*list).Adopt(part->jg.get()->*list); });
+            if (k == chunks - 1) last = std::move(part->end);
+        });
+
+    if (!same) {                       // never expected: read it all again on one thread
+        ForEachOwnList([&](auto list, int TJGstate::*) { (this->*list).Clear(); });
+        static_cast<TJGstate&>(*this) = before;
+        return false;
+    }
+    static_cast<TJGstate&>(*this) = std::move(last);
+    ChunksRead = chunks;
+    return true;
 }
 
 void TJGdata::ParseTempLine(std::u16string_view s) {

@@ -3,11 +3,13 @@
 #include "transfer/JwwGaibu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "helpers/Parallel.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ void SolidColour(TJGdata& jg, int col, int scol, const TJwwEntAttr& a, int color
 // the entity written next.
 template <typename WriteEntity>
 void WithBits(TJGdata& jg, int bits, WriteEntity write) {
+    if (jg.t_Mem.Discarding()) return;   // the state pass: entity lines change no state
     const int before = jg.t_MemN;
     jg.S_Attr(bits);
     const int after = jg.t_MemN;
@@ -250,45 +253,136 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 // of the drawing being scanned once per curve number.
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     if (Zusun) SendMem(u"bz");
-    const auto curveOf = [this](const TJwwEntNo& e) { return e.yn == KindLine ? EntLine[e.no].CrvNo : 0; };
     TCurveLines curveLines;                        // (curve number, position), by position
     curveLines.reserve(static_cast<size_t>(EntLineN));   // never copied while it grows
     for (int i = 0; i < EntN; ++i)
-        if (const int c = curveOf(EntNo[i]); c > 0) curveLines.emplace_back(c, i);
+        if (const TJwwEntNo& e = EntNo[i]; e.yn == KindLine && EntLine[e.no].CrvNo > 0)
+            curveLines.emplace_back(EntLine[e.no].CrvNo, i);
     GroupByCurve(curveLines);
 
-    // First pass: every entity but the curves' lines, in file order. The abort question comes
-    // every 100 positions of the file, curve lines included.
+    // Every entity but the curves' lines in file order, then curve by curve.
     bool aborted = false;
-    for (int pos = 0; pos < EntN; ++pos) {
-        if (pos % 100 == 0 && Aborted(abort)) {
-            aborted = true;
-            break;
+    if (!S_EntAllpSideBySide(curveLines, aborted, a1, a2, a3, a4, a5, a6, a7, a8)) {
+        const int items = EntN + static_cast<int>(curveLines.size());
+        int crv = 0;
+        for (int u = 0; u < items; ++u) {
+            if (AbortBefore(curveLines, u)) {
+                aborted = true;
+                break;
+            }
+            S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
+            t_Mem.Settle();
         }
-        const TJwwEntNo& e = EntNo[pos];
-        if (curveOf(e) > 0) continue;              // written with its curve below
-        S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
-        t_Mem.Settle();
-    }
-
-    // Curve by curve, its lines between "pl" and "#"; the abort question before each curve.
-    int crv = 0;
-    const size_t n = curveLines.size();
-    for (size_t k = 0; k < n && !aborted; ++k) {
-        const bool first = k == 0 || curveLines[k].first != curveLines[k - 1].first;
-        if (first && Aborted(abort)) {
-            aborted = true;
-            break;
-        }
-        const bool last = k + 1 == n || curveLines[k + 1].first != curveLines[k].first;
-        const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
-        S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
-        t_Mem.Settle();
     }
 
     if (aborted) StopJwwGaibu();
     S_LGrp(CurLGrp);
     S_Lay(CurLay);
+}
+
+// The abort question comes every 100 positions of the file, curve lines included, and before
+// each curve.
+bool TJGdata::AbortBefore(const TCurveLines& curveLines, int u) {
+    if (u < EntN) return u % 100 == 0 && Aborted(abort);
+    const size_t k = static_cast<size_t>(u - EntN);
+    const bool first = k == 0 || curveLines[k].first != curveLines[k - 1].first;
+    return first && Aborted(abort);
+}
+
+void TJGdata::S_EntItem(const TCurveLines& curveLines, int u, int& crv,
+                        int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    if (u < EntN) {
+        const TJwwEntNo& e = EntNo[u];
+        if (e.yn == KindLine && EntLine[e.no].CrvNo > 0) return;   // written with its curve
+        S_EntOne(e, a1, a2, a3, a4, a5, a6, a7, a8);
+        return;
+    }
+    const size_t k = static_cast<size_t>(u - EntN), n = curveLines.size();
+    const bool last = k + 1 == n || curveLines[k + 1].first != curveLines[k].first;
+    const int pos = last ? EntN + 1 : curveLines[k + 1].second - 1;
+    S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
+}
+
+// Writing side by side. Which attribute lines stand before an entity depends only on the
+// attribute lines before it, so a state pass runs the emitters over every item with the entity
+// lines left out and the lines only counted, asks the abort question where the plain loop asks
+// it, and keeps the working attributes (and the open curve) at the start of every chunk of
+// WriteChunk items. Each chunk, once the state pass is through it, is formatted by a store of
+// its own that starts from that state and reads this store's lists; the chunks go into the
+// output in order, and Escape is asked again before each goes.
+bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
+                                  int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+    ChunksWritten = 0;
+    const int threads = Parallel::Threads();
+    const int items = EntN + static_cast<int>(curveLines.size());
+    const int size = std::max(WriteChunk, 1);
+    if (threads < 2 || EntN < SpreadEntities || items <= size || (t_MemN > 0 && t_Mem.Utf8() != MojiCode))
+        return false;
+    const int chunks = (items + size - 1) / size;
+
+    // A store over this one's lists, with this one's state, for the state pass and each thread.
+    auto reader = [this] {
+        auto jg = std::make_unique<TJGdata>();
+        static_cast<TJGstate&>(*jg) = *this;
+        ForEachOwnList([&](auto list, int TJGstate::*) { (jg.get()->*list).ShareBlocks(this->*list, 0); });
+        return jg;
+    };
+    struct TStart {
+        TJGworking working;
+        int crv = 0;
+    };
+    std::vector<TStart> starts(static_cast<size_t>(chunks));
+    auto probe = reader();
+    probe->t_Mem.DiscardLines();
+    int probeCrv = 0;
+    std::vector<std::unique_ptr<TJGdata>> workers(static_cast<size_t>(threads));
+    std::vector<TOutBuffer> outs(static_cast<size_t>(chunks));
+
+    // An abort in the state pass leaves the attributes where it stopped; one before a chunk goes
+    // out leaves them as they were at that chunk's start. Either stops the loop (stop).
+    std::atomic<bool> stop{false};
+    bool stateAborted = false;
+    int abortedAt = -1;
+    Parallel::Pipeline(chunks, threads, 2 * threads,
+        [&](int j) {
+            if (stop) return false;
+            starts[static_cast<size_t>(j)] = {*probe, probeCrv};
+            for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
+                if (AbortBefore(curveLines, u)) {
+                    stateAborted = true;
+                    stop = true;
+                    return false;
+                }
+                probe->S_EntItem(curveLines, u, probeCrv, a1, a2, a3, a4, a5, a6, a7, a8);
+            }
+            return true;
+        },
+        [&](int j, int slot) {
+            if (stop) return;
+            auto& jg = workers[static_cast<size_t>(slot)];
+            if (!jg) jg = reader();
+            static_cast<TJGworking&>(*jg) = starts[static_cast<size_t>(j)].working;
+            int crv = starts[static_cast<size_t>(j)].crv;
+            for (int u = j * size, end = std::min(items, u + size); u < end; ++u)
+                jg->S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
+            outs[static_cast<size_t>(j)] = std::move(jg->t_Mem);
+            jg->t_Mem = TOutBuffer{};
+        },
+        [&](int j) {
+            if (stop) return;
+            if (j > 0 && Aborted(abort)) {
+                stop = true;
+                abortedAt = j;
+                return;
+            }
+            t_Mem.Append(std::move(outs[static_cast<size_t>(j)]));
+            t_Mem.Settle();
+        });
+    aborted = stateAborted || abortedAt >= 0;
+    if (abortedAt >= 0) static_cast<TJGworking&>(*this) = starts[static_cast<size_t>(abortedAt)].working;
+    else static_cast<TJGworking&>(*this) = *probe;   // as the last line (or the abort) left them
+    ChunksWritten = chunks;
+    return true;
 }
 
 // Groups the curves' lines by curve number, keeping file order within a curve. Curves are

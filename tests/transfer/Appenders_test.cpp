@@ -10,11 +10,6 @@
 #include "tests/TestUtil.h"
 #include "transfer/JwwGaibu.h"
 
-bool operator==(const TJwwEntAttr& a, const TJwwEntAttr& b) {
-    return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
-           a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
-}
-
 void PrintTo(const TJwwEntAttr& a, std::ostream* os) {
     *os << "{IPNo " << a.IPNo << ", LGrp " << a.LGrp << ", Lay " << a.Lay << ", Col " << a.Col
         << ", Ltp " << a.Ltp << ", Wid " << a.Wid << ", Attr " << a.Attr << "}";

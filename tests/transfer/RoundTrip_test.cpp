@@ -1,16 +1,20 @@
 // Read, write back, read again: generated transfer files of every kind must come back as the
 // same entities (kinds, order, geometry to the 15 digits written, texts byte for byte,
 // attributes and attribute bits), blocks and degenerate entities aside; with the
-// curve-keeping re-emission, curves stay curves.
+// curve-keeping re-emission, curves stay curves. And the reading and writing side by side give
+// the store and the bytes of the plain path, on the generated files and the fuzz corpus.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "helpers/Parallel.h"
 #include "helpers/TextFile.h"
 #include "tests/TestUtil.h"
 #include "transfer/JwwGaibu.h"
@@ -462,5 +466,172 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
                              return std::string(info.param.utf8 ? "Utf8Mark" : "Cp932") +
                                     (info.param.curves ? "KeepingCurves" : "FileOrder");
                          });
+
+// ---------------------------------------------------------------------------------------------
+// Side by side against the plain path.
+
+// The side-by-side paths on `threads` threads for inputs of any size, writing `chunk` entities
+// per hand-off; threads 1 gives the plain path.
+class TSpread {
+public:
+    TSpread(int threads, int chunk)
+        : threads_(Parallel::g_ThreadsForTests), bytes_(TJGdata::SpreadBytes),
+          entities_(TJGdata::SpreadEntities), chunk_(TJGdata::WriteChunk) {
+        Parallel::g_ThreadsForTests = threads;
+        TJGdata::SpreadBytes = 0;
+        TJGdata::SpreadEntities = 0;
+        TJGdata::WriteChunk = chunk;
+    }
+    ~TSpread() {
+        Parallel::g_ThreadsForTests = threads_;
+        TJGdata::SpreadBytes = bytes_;
+        TJGdata::SpreadEntities = entities_;
+        TJGdata::WriteChunk = chunk_;
+    }
+
+private:
+    int threads_;
+    size_t bytes_;
+    int entities_, chunk_;
+};
+
+// The store as read, and the bytes written back with "hd" in front ("hq" when aborted at once).
+struct TRun {
+    std::unique_ptr<TJGdata> jg = std::make_unique<TJGdata>();
+    TJGstate read;
+    std::string out;
+};
+
+TRun ReadAndWrite(const std::string& input, int threads, int chunk, bool abort = false) {
+    TSpread spread(threads, chunk);
+    TRun r;
+    r.jg->ReadTempBytes(input);
+    r.read = *r.jg;
+    r.jg->abort = [abort] { return abort; };
+    r.jg->S_Init();
+    r.jg->SendMem(u"hd");
+    r.jg->S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    r.out = r.jg->t_Mem.Bytes();
+    return r;
+}
+
+template <typename T>
+void ExpectSameList(const char* name, const TGrowList<T>& a, const TGrowList<T>& b, int count) {
+    EXPECT_EQ(a.Length(), b.Length()) << name;
+    for (int i = 0; i < count; ++i)
+        if (!(a[i] == b[i])) {
+            ADD_FAILURE() << name << " entry " << i << " differs";
+            return;
+        }
+}
+
+void ExpectSameStore(const TRun& plain, const TRun& spread) {
+    EXPECT_TRUE(plain.read == spread.read) << "the state after reading differs";
+    const TJGdata &a = *plain.jg, &b = *spread.jg;
+    ExpectSameList("EntNo", a.EntNo, b.EntNo, a.EntN);
+    ExpectSameList("EntLine", a.EntLine, b.EntLine, a.EntLineN);
+    ExpectSameList("EntCirc", a.EntCirc, b.EntCirc, a.EntCircN);
+    ExpectSameList("EntArc", a.EntArc, b.EntArc, a.EntArcN);
+    ExpectSameList("EntText", a.EntText, b.EntText, a.EntTextN);
+    ExpectSameList("EntPnt", a.EntPnt, b.EntPnt, a.EntPntN);
+    ExpectSameList("EntMark", a.EntMark, b.EntMark, a.EntMarkN);
+    ExpectSameList("EntDim", a.EntDim, b.EntDim, a.EntDimN);
+    ExpectSameList("EntBlk", a.EntBlk, b.EntBlk, a.EntBlkN);
+    ExpectSameList("EntSld2", a.EntSld2, b.EntSld2, a.EntSld2N);
+    ExpectSameList("EntSld3", a.EntSld3, b.EntSld3, a.EntSld3N);
+    ExpectSameList("EntSld4", a.EntSld4, b.EntSld4, a.EntSld4N);
+    ExpectSameList("EntSldC", a.EntSldC, b.EntSldC, a.EntSldCN);
+    ExpectSameList("EntSldE", a.EntSldE, b.EntSldE, a.EntSldEN);
+    ExpectSameList("EntSldO", a.EntSldO, b.EntSldO, a.EntSldON);
+    ExpectSameList("EntSldG", a.EntSldG, b.EntSldG, a.EntSldGN);
+    EXPECT_EQ(plain.out, spread.out) << "the bytes written differ";
+}
+
+// Every 8-bit input of more than a line is read in chunks; every drawing of more entities than
+// a chunk is written in chunks.
+void CompareSpread(const std::string& input, int threads, int chunk, bool eightBit) {
+    SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
+    const TRun plain = ReadAndWrite(input, 1, chunk);
+    const TRun spread = ReadAndWrite(input, threads, chunk);
+    if (Parallel::Threads() == 1 && threads > 1) GTEST_SKIP() << "built for one thread";
+    EXPECT_EQ(plain.jg->ChunksRead, 0);
+    EXPECT_EQ(plain.jg->ChunksWritten, 0);
+    if (eightBit && std::count(input.begin(), input.end(), '\n') > 2) {
+        EXPECT_GT(spread.jg->ChunksRead, 1);
+    }
+    if (plain.jg->EntN > chunk) {
+        EXPECT_GT(spread.jg->ChunksWritten, 1);
+    }
+    ExpectSameStore(plain, spread);
+}
+
+// Many generated files one after another: every kind, curves and dimensions across chunk ends.
+std::string GeneratedDrawing(unsigned seed, bool utf8, int files) {
+    std::string all = utf8 ? "\xEF\xBB\xBF" : "";
+    for (int k = 0; k < files; ++k) {
+        TGen gen(seed * 1000 + static_cast<unsigned>(k), utf8);
+        gen.Make();
+        std::string bytes = gen.Bytes();
+        if (utf8) bytes.erase(0, 3);
+        all += bytes;
+    }
+    return all;
+}
+
+TEST(SideBySide, GeneratedDrawingsAreReadAndWrittenAsOnOneThread) {
+    struct Case { int threads, chunk; };
+    const Case cases[] = {{2, 1}, {3, 7}, {8, 2}, {5, 50}, {8, 1000}};
+    for (bool utf8 : {false, true}) {
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << (utf8 ? "UTF-8" : "CP932") << ", seed " << seed);
+            const std::string input = GeneratedDrawing(seed, utf8, seed % 4 == 0 ? 60 : 3);
+            for (const Case& c : cases) {
+                CompareSpread(input, c.threads, c.chunk, true);
+                if (HasFatalFailure() || IsSkipped()) return;
+            }
+        }
+    }
+}
+
+TEST(SideBySide, FuzzCorpusAndReaderFixturesAreReadAndWrittenAsOnOneThread) {
+    const std::filesystem::path corpus = std::filesystem::path(T846_FIXTURES) / ".." / ".." / "fuzz" / "seeds";
+    std::vector<std::filesystem::path> files;
+    for (const char* dir : {"transfer", "rules"})
+        for (const auto& e : std::filesystem::directory_iterator(corpus / dir)) files.push_back(e.path());
+    for (const char* name : {"reader_cp932.txt", "reader_utf8bom.txt", "reader_utf16le.txt", "reader_utf16be.txt"})
+        files.push_back(testutil::Fixture(name));
+    ASSERT_GT(files.size(), 10u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string input = testutil::ReadBytes(file);
+        const bool sixteen = input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
+        for (int chunk : {1, 3}) {
+            CompareSpread(input, 4, chunk, !sixteen);
+            if (IsSkipped()) return;
+        }
+    }
+}
+
+// Escape held from the start: both paths write only the closing layer lines; Escape that comes
+// later leaves an output without "hd" and without any entity.
+TEST(SideBySide, EscapeEmptiesTheOutputAsOnOneThread) {
+    const std::string input = GeneratedDrawing(3, false, 40);
+    const TRun plain = ReadAndWrite(input, 1, 5, true);
+    const TRun spread = ReadAndWrite(input, 4, 5, true);
+    EXPECT_EQ(plain.out, spread.out);
+    EXPECT_EQ(spread.out.find("hd"), std::string::npos);
+
+    TSpread threads(4, 5);
+    TJGdata jg;
+    jg.ReadTempBytes(input);
+    int asked = 0;
+    jg.abort = [&asked] { return ++asked > 3; };
+    jg.S_Init();
+    jg.SendMem(u"hd");
+    jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_GT(asked, 3);
+    EXPECT_LE(jg.t_MemN, 2);
+    for (int i = 0; i < jg.t_MemN; ++i) EXPECT_TRUE(jg.t_Mem[i].rfind(u"l", 0) == 0) << testutil::U8(jg.t_Mem[i]);
+}
 
 }  // namespace
