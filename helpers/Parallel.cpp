@@ -1,10 +1,11 @@
-// The pipeline: threads started once per call, work handed out item by item under one lock.
+// The pipeline: work handed out item by item under one lock, to helper threads started once for
+// the process and parked between loops.
 #include "helpers/Parallel.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     // thread, for a new item to produce or a place to prepare the next; the calling thread for
     // the next item to consume.
     void Run(int slot) {
-        std::condition_variable& mine = slot == 0 ? caller_ : crew_;
+        Platform::TCondition& mine = slot == 0 ? caller_ : crew_;
         std::unique_lock lock(m_);
         while (!stop_) {
             if (Consumable() && (slot == 0 || !consume_)) {
@@ -87,7 +88,7 @@ public:
 private:
     bool Consumable() const { return consumed_ < count_ && done_[static_cast<size_t>(consumed_)]; }
     bool CanPrepare() const { return !preparing_ && prepared_ < count_ && prepared_ < consumed_ + ahead_; }
-    void Stop(std::unique_lock<std::mutex>&) {
+    void Stop(std::unique_lock<Platform::TLock>&) {
         stop_ = true;
         caller_.notify_all();
         crew_.notify_all();
@@ -95,7 +96,7 @@ private:
 
     // Runs a step outside the lock; false when it threw (the loop then stops).
     template <typename F>
-    bool Step(std::unique_lock<std::mutex>& lock, F&& f) {
+    bool Step(std::unique_lock<Platform::TLock>& lock, F&& f) {
         lock.unlock();
         std::exception_ptr failure;
         try {
@@ -114,8 +115,8 @@ private:
     const std::function<bool(int)>& prepare_;
     const std::function<void(int, int)>& produce_;
     const std::function<void(int)>& consume_;
-    std::mutex m_;
-    std::condition_variable caller_, crew_;   // where the calling thread and the helpers wait
+    Platform::TLock m_;
+    Platform::TCondition caller_, crew_;   // where the calling thread and the helpers wait
     int prepared_ = 0;            // items prepared
     bool preparing_ = false;
     int taken_ = 0;               // items handed to produce
@@ -123,6 +124,73 @@ private:
     int consumed_ = 0;            // consumed (without consume: produced, counted in order)
     bool stop_ = false;
     std::exception_ptr failure_;
+};
+
+// The helper threads: started the first time a loop wants them, then parked between loops for
+// the life of the process, so that a loop starts no thread (under Wine a start and an end cost
+// about a millisecond each). One loop at a time has them.
+class THelpers {
+public:
+    // Never destroyed: parked threads may outlive main, and must find their lock still there.
+    static THelpers& Get() {
+        static THelpers* const helpers = new THelpers;
+        return *helpers;
+    }
+
+    // Runs share(1) ... share(n) on n helpers while the caller goes on. False (nothing runs) when
+    // another loop has them, or when not one thread can be started; fewer threads than asked
+    // for, when the system gives no more, take fewer slots.
+    bool Begin(int n, const std::function<void(int)>& share) {
+        std::unique_lock lock(m_);
+        if (running_ > 0 || n < 1) return false;
+        while (static_cast<int>(started_) < n) {
+            try {
+                // It takes the round about to begin (round_ before the step below).
+                std::thread([this, slot = started_ + 1, seen = round_] { Park(slot, seen); }).detach();
+            } catch (...) {
+                break;
+            }
+            ++started_;
+        }
+        n = std::min(n, static_cast<int>(started_));
+        if (n < 1) return false;
+        share_ = &share;
+        wanted_ = running_ = n;
+        ++round_;
+        wake_.notify_all();
+        return true;
+    }
+    // Until every helper of the round has finished its share.
+    void Join() {
+        std::unique_lock lock(m_);
+        while (running_ > 0) done_.wait(lock);
+        share_ = nullptr;
+    }
+
+private:
+    // A helper's life: the share of every round that wants it, from the round after seen on.
+    void Park(int slot, unsigned seen) {
+        std::unique_lock lock(m_);
+        for (;;) {
+            while (round_ == seen || slot > wanted_) {
+                if (slot > wanted_) seen = round_;   // a round without this helper
+                wake_.wait(lock);
+            }
+            seen = round_;
+            const std::function<void(int)>& share = *share_;
+            lock.unlock();
+            share(slot);                 // the pipeline catches what its steps throw
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
+        }
+    }
+
+    Platform::TLock m_;
+    Platform::TCondition wake_, done_;
+    unsigned started_ = 0;              // helpers started, slots 1 ... started_
+    unsigned round_ = 0;                // loops handed out
+    int wanted_ = 0, running_ = 0;      // helpers in the last round; of them still at work
+    const std::function<void(int)>* share_ = nullptr;
 };
 
 }  // namespace
@@ -152,16 +220,14 @@ void Pipeline(int count, int threads, int ahead, const std::function<bool(int it
         return;
     }
     TPipeline pipeline(count, std::max(ahead, threads), prepare, produce, consume);
-    std::vector<std::thread> crew;
-    try {
-        for (int slot = 1; slot < threads; ++slot) crew.emplace_back([&pipeline, slot] { pipeline.Run(slot); });
-    } catch (...) {               // no thread to be had: stop the ones started, then say so
-        pipeline.Stop();
-        for (std::thread& t : crew) t.join();
-        throw;
+    const std::function<void(int)> share = [&pipeline](int slot) { pipeline.Run(slot); };
+    THelpers& helpers = THelpers::Get();
+    if (!helpers.Begin(threads - 1, share)) {  // busy with another loop, or no thread to be had
+        pipeline.Run(0);                       // the calling thread alone, in the same order
+    } else {
+        pipeline.Run(0);
+        helpers.Join();
     }
-    pipeline.Run(0);
-    for (std::thread& t : crew) t.join();
     pipeline.Rethrow();
 }
 

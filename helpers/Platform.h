@@ -2,8 +2,10 @@
 // implement them; CMake builds exactly one. Nothing else includes a system header for these.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,6 +143,34 @@ inline bool JapaneseLocale(const char* lcAll, const char* lcMessages, const char
 }
 
 bool EscapeKeyDown();                 // false where there is no keyboard
+
+// The lock and the condition the parallel loop's threads hand work over with. On Windows the
+// system's slim lock and condition variable, which wait on the address itself: the C++ library
+// there waits on semaphores, and each such wait or wake is a call to the system (under Wine a
+// round trip to its server, 137 against 50 microseconds a hand-off). Elsewhere the standard ones.
+#ifdef _WIN32
+class TLock {
+public:
+    void lock();
+    void unlock();
+
+private:
+    friend class TCondition;
+    void* srw_ = nullptr;             // the system's lock: one pointer, unlocked when null
+};
+class TCondition {
+public:
+    void wait(std::unique_lock<TLock>& lock);
+    void notify_one();
+    void notify_all();
+
+private:
+    void* cv_ = nullptr;              // the system's condition variable: one pointer
+};
+#else
+using TLock = std::mutex;
+using TCondition = std::condition_variable;
+#endif
 UnicodeString ProgramPath();          // full path of the running program file
 int ProcessId();
 int Processors();                     // processors this process may run on (its affinity), at least 1

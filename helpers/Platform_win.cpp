@@ -379,6 +379,19 @@ UnicodeString ProgramPath() {
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*),
+              "the slim lock and condition variable are one pointer each");
+
+void TLock::lock() { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+void TLock::unlock() { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+
+void TCondition::wait(std::unique_lock<TLock>& lock) {
+    SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&cv_),
+                              reinterpret_cast<PSRWLOCK>(&lock.mutex()->srw_), INFINITE, 0);
+}
+void TCondition::notify_one() { WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
+void TCondition::notify_all() { WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
+
 int Processors() {
     DWORD_PTR process = 0, system = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
