@@ -2,12 +2,15 @@
 // the re-emission of stored entities and the appenders that build drawings by program.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -164,11 +167,10 @@ struct TJwwPLine {
 // A list that grows in blocks of 1000 zero-filled entries. Blocks never move once allocated,
 // so a reference into the list stays valid while it grows.
 //
-// For the reading and writing side by side (Reader.cpp, Reemit.cpp) a list can also share the
-// blocks of another list (ShareBlocks): it reads them, and appends into them at the places its
-// count gives, up to a limit, taking new blocks where the other list has none; Adopt then hands
-// those blocks to the other list. A list that only counts (CountOnly) appends into one spare
-// entry, used again and again.
+// For the writing side by side (Reemit.cpp) a list can also share the blocks of another list
+// (ShareBlocks) and read them. For the reading side by side (Reader.cpp) a chunk's list is moved
+// to the end of the store's (MoveTo) and then rewound (Rewind) for the next chunk, keeping its
+// blocks.
 template <typename T>
 class TGrowList {
 public:
@@ -202,30 +204,35 @@ public:
         }
     }
 
-    void CountOnly() {
-        Clear();
-        limit_ = 0;
-    }
-    // Room for count entries without taking a block yet; the block that holds entry i now.
-    void Reserve(int count) {
-        if (const size_t blocks = static_cast<size_t>((count + Block - 1) / Block); blocks > ptrs_.size())
-            ptrs_.resize(blocks, nullptr);
-    }
-    void MakeBlockOf(int i) {
-        if (const size_t b = static_cast<size_t>(i / Block); b < ptrs_.size() && !ptrs_[b]) NewBlock(b);
-    }
     // Reads owner's blocks and appends into them up to entry upTo (a count; 0: reading only).
     void ShareBlocks(const TGrowList& owner, int upTo) {
         Clear();
         ptrs_ = owner.ptrs_;
         limit_ = upTo;
     }
-    // Takes the blocks that a list sharing this one's took.
-    void Adopt(TGrowList& sharer) {
-        for (size_t b = 0; b < ptrs_.size() && b < sharer.ptrs_.size(); ++b)
-            if (!ptrs_[b]) ptrs_[b] = sharer.ptrs_[b];
-        for (auto& block : sharer.owned_) owned_.push_back(std::move(block));
-        sharer.Clear();
+    // Moves the first n entries of this list to the end of to, which holds toCount entries, a
+    // run at a time: toCount becomes toCount + n, and each moved entry goes through fix.
+    template <typename F>
+    void MoveTo(TGrowList& to, int& toCount, int n, F&& fix) {
+        for (int i = 0; i < n;) {
+            const size_t db = static_cast<size_t>(toCount / Block);
+            if (db == to.ptrs_.size()) to.ptrs_.push_back(nullptr);
+            if (!to.ptrs_[db]) to.NewBlock(db);
+            const int run = std::min({n - i, Block - toCount % Block, Block - i % Block});
+            T* const d = to.ptrs_[db] + toCount % Block;
+            T* const src = ptrs_[static_cast<size_t>(i / Block)] + i % Block;
+            if constexpr (std::is_trivially_copyable_v<T>) std::memcpy(d, src, sizeof(T) * static_cast<size_t>(run));
+            else std::move(src, src + run, d);
+            for (T* e = d; e != d + run; ++e) fix(*e);
+            i += run;
+            toCount += run;
+        }
+    }
+    // Zero-fills the first count entries again and sets count to 0; the blocks stay.
+    void Rewind(int& count) {
+        for (size_t b = 0; count > 0; ++b, count -= Block)
+            std::fill_n(ptrs_[b], count < Block ? count : Block, T{});
+        count = 0;
     }
 
 private:
@@ -436,6 +443,13 @@ public:
     static inline int WriteChunk = 2000;   // entities formatted per hand-off
     // Chunks the last reading and writing went through side by side (0: on one thread).
     int ChunksRead = 0, ChunksWritten = 0;
+    // The reading's chunks: the first (read straight into the store) and every later one, in
+    // bytes, and how far before a later chunk the rules run to guess the state it starts in.
+    static inline size_t ReadFirstChunk = size_t(64) << 10;
+    static inline size_t ReadChunk = size_t(256) << 10;
+    static inline size_t ReadLookBack = size_t(2) << 10;
+    // Chunks of the last reading whose guessed start state was wrong, read again.
+    int ChunksRedone = 0;
 
     // --- appenders ---
     void A_LGrp(int lgrp);
@@ -518,14 +532,21 @@ private:
     void ParseTempLine(std::u16string_view s);
     void ReleaseSunLine();               // stores a held dimension line as an ordinary line
     void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
-    // The lines of an 8-bit file in [from, to) (both line starts) through the rules; TNarrow and
-    // TWide are the token tables (TStateTokens for the state pass). releaseBehind: a mapped file's
-    // pages go back to the system behind the reading.
-    template <typename TNarrow, typename TWide>
-    void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
+    // The lines of an 8-bit file in [from, to) (both line starts) through the rules. A mapped
+    // file's pages go back to the system behind the reading.
+    void ReadLines8(const TTextFile& f, size_t from, size_t to);
     // The reading side by side; false (nothing read) when the file is for one thread.
     bool ReadSideBySide(const TTextFile& f);
-    template <typename TTok> bool ValuesCarried(const TTok& t) const;
+    // A chunk's store (the reading side by side): every list rewound and the counts as at a
+    // chunk's start (StartChunkCounts); the rest of the state stays.
+    void RewindChunk();
+    static void StartChunkCounts(TJGstate& s);   // 0, and curve numbers from a base of their own
+    // Whether this store's state is guess, the counts left out (guess's are overwritten).
+    bool SameStateBesidesCounts(TJGstate& guess) const;
+    // Appends a chunk's store, read from the state this store is in now, to this store: its
+    // entries to the end of the lists with this store's counts added, and its state after the
+    // chunk. part's lists are left to be rewound.
+    void JoinChunk(TJGdata& part);
     // Calls f(list, count) for the order index and every entity list, as members.
     template <typename F> static void ForEachOwnList(F&& f);
     // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.
