@@ -2,12 +2,15 @@
 // thread) of reading one transfer file into a store, the process's peak memory once it is read,
 // and how the reading went side by side (chunks read, chunks read again from the true state).
 //
-//   t846readbench FILE
-//                      prints "read MS cpu MS peak MB size MB chunks N redone N entities N";
+//   t846readbench FILE [CHUNK_KB [LOOKBACK_KB [KEYWORD_KB [FIRST_KB]]]]
+//                      reads in chunks of CHUNK_KB (the first FIRST_KB) with LOOKBACK_KB of
+//                      look-back over every line and KEYWORD_KB before it over the state lines,
+//                      the reader's own sizes where not given; prints "read MS cpu MS peak MB size MB chunks N redone N entities N";
 //                      T846_THREADS=1 in the environment gives the one-thread path.
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bench/BenchClock.h"
@@ -32,10 +35,15 @@ double PeakMB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: t846readbench FILE\n", stderr);
+    if (argc < 2 || argc > 6) {
+        std::fputs("usage: t846readbench FILE [CHUNK_KB [LOOKBACK_KB [KEYWORD_KB [FIRST_KB]]]]\n", stderr);
         return 2;
     }
+    const auto kb = [](const char* v) { return static_cast<size_t>(std::atof(v) * 1024); };
+    if (argc > 2) TJGdata::ReadChunk = kb(argv[2]);
+    if (argc > 3) TJGdata::ReadLookBack = kb(argv[3]);
+    if (argc > 4) TJGdata::ReadKeywordBack = kb(argv[4]);
+    if (argc > 5) TJGdata::ReadFirstChunk = kb(argv[5]);
     std::error_code ec;
     const auto size = std::filesystem::file_size(argv[1], ec);
     if (ec) {

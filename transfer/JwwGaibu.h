@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -164,17 +165,23 @@ struct TJwwPLine {
 };
 
 // ---------------------------------------------------------------------------------------------
-// A list that grows in blocks of 1000 zero-filled entries. Blocks never move once allocated,
-// so a reference into the list stays valid while it grows.
+// A list that grows in blocks of 1000 entries, each zero-filled when it is appended. Blocks never
+// move once allocated, so a reference into the list stays valid while it grows. An entry is made
+// only when it is appended, so the memory of a block's entries not yet appended is not touched.
 //
 // For the writing side by side (Reemit.cpp) a list can also share the blocks of another list
 // (ShareBlocks) and read them. For the reading side by side (Reader.cpp) a chunk's list is moved
 // to the end of the store's (MoveTo) and then rewound (Rewind) for the next chunk, keeping its
-// blocks.
+// blocks and their entries, which are zero-filled again as they are appended again.
 template <typename T>
 class TGrowList {
 public:
     static constexpr int Block = 1000;
+
+    TGrowList() = default;
+    TGrowList(const TGrowList&) = delete;
+    TGrowList& operator=(const TGrowList&) = delete;
+    ~TGrowList() { Clear(); }
 
     T& operator[](int i) { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
     const T& operator[](int i) const { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
@@ -188,9 +195,22 @@ public:
         if (count > limit_ || b > ptrs_.size()) return Spare();
         if (b == ptrs_.size()) ptrs_.push_back(nullptr);
         if (!ptrs_[b]) NewBlock(b);
-        return ptrs_[b][(count - 1) % Block];
+        T& e = ptrs_[b][(count - 1) % Block];
+        if (count <= made_) {
+            e = T{};
+        } else {
+            for (int i = made_; i < count - 1; ++i)                   // entries skipped
+                if (T* block = ptrs_[static_cast<size_t>(i / Block)]) new (block + i % Block) T{};
+            new (&e) T{};
+            made_ = count;
+        }
+        return e;
     }
     void Clear() {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (int i = 0; i < made_; ++i)
+                if (T* block = ptrs_[static_cast<size_t>(i / Block)]) block[i % Block].~T();
+        made_ = 0;
         ptrs_.clear();
         owned_.clear();
     }
@@ -204,7 +224,7 @@ public:
         }
     }
 
-    // Reads owner's blocks and appends into them up to entry upTo (a count; 0: reading only).
+    // Reads owner's blocks (appends go to a spare entry).
     void ShareBlocks(const TGrowList& owner, int upTo) {
         Clear();
         ptrs_ = owner.ptrs_;
@@ -221,23 +241,29 @@ public:
             const int run = std::min({n - i, Block - toCount % Block, Block - i % Block});
             T* const d = to.ptrs_[db] + toCount % Block;
             T* const src = ptrs_[static_cast<size_t>(i / Block)] + i % Block;
-            if constexpr (std::is_trivially_copyable_v<T>) std::memcpy(d, src, sizeof(T) * static_cast<size_t>(run));
-            else std::move(src, src + run, d);
+            const int made = std::clamp(to.made_ - toCount, 0, run);   // entries of d already made
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                std::memcpy(static_cast<void*>(d), src, sizeof(T) * static_cast<size_t>(run));
+            } else {
+                std::move(src, src + made, d);
+                std::uninitialized_move(src + made, src + run, d + made);
+            }
             for (T* e = d; e != d + run; ++e) fix(*e);
             i += run;
             toCount += run;
+            to.made_ = std::max(to.made_, toCount);
         }
     }
-    // Zero-fills the first count entries again and sets count to 0; the blocks stay.
-    void Rewind(int& count) {
-        for (size_t b = 0; count > 0; ++b, count -= Block)
-            std::fill_n(ptrs_[b], count < Block ? count : Block, T{});
-        count = 0;
-    }
+    // Sets count to 0 and keeps the blocks and their entries, for appending again.
+    void Rewind(int& count) { count = 0; }
 
 private:
+    // Raw memory: entries are made as they are appended.
+    struct TFree {
+        void operator()(T* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
     void NewBlock(size_t b) {
-        owned_.push_back(std::make_unique<T[]>(Block));
+        owned_.push_back(std::unique_ptr<T, TFree>(static_cast<T*>(::operator new(sizeof(T) * Block))));
         ptrs_[b] = owned_.back().get();
     }
     T& Spare() {
@@ -246,7 +272,8 @@ private:
     }
 
     std::vector<T*> ptrs_;                       // block b holds entries b * 1000 ...
-    std::vector<std::unique_ptr<T[]>> owned_;    // the blocks this list took
+    std::vector<std::unique_ptr<T, TFree>> owned_;   // the blocks this list took, in order
+    int made_ = 0;                               // entries made in this list's own blocks: 0 ... made_ - 1
     int limit_ = 0x7FFFFFFF;                     // appends beyond this count go to the spare
     std::unique_ptr<T> spare_;
 };
@@ -444,10 +471,12 @@ public:
     // Chunks the last reading and writing went through side by side (0: on one thread).
     int ChunksRead = 0, ChunksWritten = 0;
     // The reading's chunks: the first (read straight into the store) and every later one, in
-    // bytes, and how far before a later chunk the rules run to guess the state it starts in.
+    // bytes, and how far before a later chunk the rules run to guess the state it starts in: over
+    // every line, and further back over the lines that set state for the lines after them.
     static inline size_t ReadFirstChunk = size_t(64) << 10;
     static inline size_t ReadChunk = size_t(256) << 10;
-    static inline size_t ReadLookBack = size_t(2) << 10;
+    static inline size_t ReadLookBack = size_t(4) << 10;     // every line
+    static inline size_t ReadKeywordBack = size_t(60) << 10;  // and before that the state lines
     // Chunks of the last reading whose guessed start state was wrong, read again.
     int ChunksRedone = 0;
 
@@ -532,9 +561,11 @@ private:
     void ParseTempLine(std::u16string_view s);
     void ReleaseSunLine();               // stores a held dimension line as an ordinary line
     void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
-    // The lines of an 8-bit file in [from, to) (both line starts) through the rules. A mapped
-    // file's pages go back to the system behind the reading.
-    void ReadLines8(const TTextFile& f, size_t from, size_t to);
+    // The lines of an 8-bit file in [from, to) (both line starts) through the rules. releaseBehind:
+    // a mapped file's pages go back to the system behind the reading. stateOnly: outside a
+    // dimension only the keyword lines that store no entity, for a guess of the state at to.
+    template <bool stateOnly>
+    void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
     // The reading side by side; false (nothing read) when the file is for one thread.
     bool ReadSideBySide(const TTextFile& f);
     // A chunk's store (the reading side by side): every list rewound and the counts as at a

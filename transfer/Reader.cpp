@@ -26,6 +26,7 @@
 #include "helpers/TextFile.h"
 #include "transfer/EntKinds.h"
 #include "transfer/ReadTokens.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 void TJGdata::ReadTempLines(TTextFile& f) {
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     if (eightBit) {
-        if (!ReadSideBySide(f)) ReadLines8(f, f.pos, f.Bytes().size());
+        if (!ReadSideBySide(f)) ReadLines8<false>(f, f.pos, f.Bytes().size(), true);
     } else {                                           // UTF-16: every line decoded first
         auto wide = std::make_unique<TTokens<char16_t>>();
         UnicodeString line;
@@ -267,7 +268,24 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
 }
 
-void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to) {
+namespace {
+
+// Whether a line of an 8-bit file that begins at p (n bytes to the file's end) holds an entity
+// whose record alone its values go into: a keyword of two letters that stores an entity.
+bool EntityLine8(const char* p, size_t n) {
+    if (n < 2 || (n > 2 && RawClassOf(p[2]) != RawSeparator && RawClassOf(p[2]) != RawLineEnd)) return false;
+    const std::string_view k(p, 2);
+    for (const std::string_view e : {"ci", "pt", "BL", "sl", "sc", "se", "so", "sg"})
+        if (k == e) return true;
+    for (const std::string_view e : TextKeywords)
+        if (k == e) return true;
+    return false;
+}
+
+}  // namespace
+
+template <bool stateOnly>
+void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind) {
     // Token tables live once per run of lines, not once per line.
     auto narrow = std::make_unique<TTokens<char>>();
     auto wide = std::make_unique<TTokens<char16_t>>();
@@ -289,8 +307,18 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to) {
 
     size_t releasedUpTo = from;
     for (size_t pos = from; pos < to;) {
+        if constexpr (stateOnly) {
+            // Outside a dimension, a bare line and an entity's line leave nothing behind them
+            // but counts and one-shot attributes: skipped to the next LF.
+            const char* const p = bytes.data() + pos;
+            if (!w_DimFl && (!IsKeywordStart(*p) || EntityLine8(p, to - pos))) {
+                const void* lf = std::memchr(p, '\n', to - pos);
+                pos = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) + 1 : to;
+                continue;
+            }
+        }
         pos = readLine(pos);
-        if (pos - releasedUpTo < kReleaseStep && pos < to) continue;
+        if (!releaseBehind || (pos - releasedUpTo < kReleaseStep && pos < to)) continue;
         f.mapped.ReleaseRange(releasedUpTo, pos);
         releasedUpTo = pos;
     }
@@ -318,6 +346,8 @@ namespace {
 // Curve numbers of a chunk's store count from here, a number no file reaches, so that 0 keeps
 // meaning "no curve" and a line of a curve open at the chunk's start has the number kChunkCurveBase.
 constexpr int kChunkCurveBase = 1 << 30;
+
+constexpr size_t kJoinedReleaseStep = size_t(2) << 20;
 
 }  // namespace
 
@@ -396,7 +426,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     const int chunks = static_cast<int>(starts.size()) - 1;
     if (chunks < 2) return false;
 
-    ReadLines8(f, starts[0], starts[1]);
+    ReadLines8<false>(f, starts[0], starts[1], true);
 
     // The last state known for sure, with a chunk's starting counts, and where it holds.
     struct TKnown {
@@ -414,6 +444,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
         TJGstate guess;                // the state it was read from
     };
     std::vector<std::unique_ptr<TPart>> idle, parts(static_cast<size_t>(chunks));
+    size_t releasedUpTo = starts[1];
 
     // Item i is chunk i + 1.
     Parallel::Pipeline(chunks - 1, threads, threads + 1,
@@ -439,13 +470,17 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             }
             jg.RewindChunk();
             static_cast<TJGstate&>(jg) = base->state;
-            const size_t back = from - std::min(from - base->at, ReadLookBack);
-            if (const size_t lookFrom = back > base->at ? lineStartFrom(back - 1) : base->at; lookFrom < from) {
-                jg.ReadLines8(f, lookFrom, from);
-                jg.RewindChunk();
-            }
+            // A line start at most `bytes` before the chunk, and not before the state known.
+            const auto backFrom = [&](size_t back) {
+                const size_t at = from - std::min(from - base->at, back);
+                return at > base->at ? lineStartFrom(at - 1) : base->at;
+            };
+            const size_t near = backFrom(ReadLookBack), far = backFrom(ReadLookBack + ReadKeywordBack);
+            if (far < near) jg.ReadLines8<true>(f, far, near, false);
+            if (near < from) jg.ReadLines8<false>(f, near, from, false);
+            if (far < from) jg.RewindChunk();
             part.guess = jg;
-            jg.ReadLines8(f, from, to);
+            jg.ReadLines8<false>(f, from, to, false);
         },
         [&](int i) {
             const size_t k = static_cast<size_t>(i + 1);
@@ -457,9 +492,16 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 jg.RewindChunk();
                 static_cast<TJGstate&>(jg) = *this;
                 StartChunkCounts(jg);
-                jg.ReadLines8(f, starts[k], starts[k + 1]);
+                jg.ReadLines8<false>(f, starts[k], starts[k + 1], false);
             }
             JoinChunk(jg);
+            // The file's pages go back behind the chunks joined, from this thread alone and a
+            // few megabytes at a time: each time costs every thread of the process a flush of
+            // its address translations.
+            if (starts[k + 1] - releasedUpTo >= kJoinedReleaseStep || k + 1 == starts.size() - 1) {
+                f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
+                releasedUpTo = starts[k + 1];
+            }
             std::lock_guard lock(m);
             if (redo) {
                 auto now = std::make_shared<TKnown>(TKnown{*this, starts[k + 1]});

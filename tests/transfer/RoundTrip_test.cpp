@@ -471,11 +471,12 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
 // Side by side against the plain path.
 
 // The side-by-side paths on `threads` threads for inputs of any size, reading chunks of about
-// `readChunk` bytes with `lookBack` bytes of look-back and writing `chunk` entities per hand-off;
-// threads 1 gives the plain path.
+// `readChunk` bytes with `lookBack` bytes of look-back over every line and `keywordBack` before
+// them over the state lines, and writing `chunk` entities per hand-off; threads 1 gives the plain
+// path.
 struct TSpreadSizes {
     int chunk = 1000;
-    size_t readChunk = 1, lookBack = 64;
+    size_t readChunk = 1, lookBack = 64, keywordBack = 0;
 };
 
 class TSpread {
@@ -483,7 +484,8 @@ public:
     TSpread(int threads, TSpreadSizes sizes)
         : threads_(Parallel::g_ThreadsForTests), bytes_(TJGdata::SpreadBytes),
           entities_(TJGdata::SpreadEntities), chunk_(TJGdata::WriteChunk),
-          first_(TJGdata::ReadFirstChunk), readChunk_(TJGdata::ReadChunk), lookBack_(TJGdata::ReadLookBack) {
+          first_(TJGdata::ReadFirstChunk), readChunk_(TJGdata::ReadChunk), lookBack_(TJGdata::ReadLookBack),
+          keywordBack_(TJGdata::ReadKeywordBack) {
         Parallel::g_ThreadsForTests = threads;
         TJGdata::SpreadBytes = 0;
         TJGdata::SpreadEntities = 0;
@@ -491,6 +493,7 @@ public:
         TJGdata::ReadFirstChunk = sizes.readChunk;
         TJGdata::ReadChunk = sizes.readChunk;
         TJGdata::ReadLookBack = sizes.lookBack;
+        TJGdata::ReadKeywordBack = sizes.keywordBack;
     }
     ~TSpread() {
         Parallel::g_ThreadsForTests = threads_;
@@ -500,13 +503,14 @@ public:
         TJGdata::ReadFirstChunk = first_;
         TJGdata::ReadChunk = readChunk_;
         TJGdata::ReadLookBack = lookBack_;
+        TJGdata::ReadKeywordBack = keywordBack_;
     }
 
 private:
     int threads_;
     size_t bytes_;
     int entities_, chunk_;
-    size_t first_, readChunk_, lookBack_;
+    size_t first_, readChunk_, lookBack_, keywordBack_;
 };
 
 // The store as read, and the bytes written back with "hd" in front ("hq" when aborted at once).
@@ -566,7 +570,8 @@ void ExpectSameStore(const TRun& plain, const TRun& spread) {
 void CompareSpread(const std::string& input, int threads, TSpreadSizes sizes, bool eightBit,
                    TRun* spreadRun = nullptr) {
     SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << sizes.chunk << " entities, "
-                                    << sizes.readChunk << " bytes, look-back " << sizes.lookBack);
+                                    << sizes.readChunk << " bytes, look-back " << sizes.lookBack << " + "
+                                    << sizes.keywordBack);
     const TRun plain = ReadAndWrite(input, 1, sizes);
     TRun spread = ReadAndWrite(input, threads, sizes);
     if (spreadRun) *spreadRun = std::move(spread);
@@ -600,8 +605,8 @@ TEST(SideBySide, GeneratedDrawingsAreReadAndWrittenAsOnOneThread) {
     // Reading chunks of one line and no look-back guess wrong wherever the state changed since
     // the last chunk read again; larger chunks and look-backs guess right more often.
     struct Case { int threads; TSpreadSizes sizes; };
-    const Case cases[] = {{2, {1, 1, 0}},    {3, {7, 40, 64}},      {8, {2, 200, 0}},
-                          {5, {50, 1, 4096}}, {8, {1000, 2000, 512}}};
+    const Case cases[] = {{2, {1, 1, 0, 0}},     {3, {7, 40, 64, 0}},     {8, {2, 200, 0, 300}},
+                          {5, {50, 1, 4096, 0}}, {8, {1000, 2000, 512, 4000}}, {3, {9, 300, 40, 2000}}};
     for (bool utf8 : {false, true}) {
         for (unsigned seed = 1; seed <= 12; ++seed) {
             SCOPED_TRACE(testing::Message() << (utf8 ? "UTF-8" : "CP932") << ", seed " << seed);
@@ -626,7 +631,7 @@ TEST(SideBySide, FuzzCorpusAndReaderFixturesAreReadAndWrittenAsOnOneThread) {
         SCOPED_TRACE(file.filename().string());
         const std::string input = testutil::ReadBytes(file);
         const bool sixteen = input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
-        for (const TSpreadSizes sizes : {TSpreadSizes{1, 1, 0}, TSpreadSizes{3, 16, 64}}) {
+        for (const TSpreadSizes sizes : {TSpreadSizes{1, 1, 0, 0}, TSpreadSizes{3, 16, 64, 200}}) {
             CompareSpread(input, 4, sizes, !sixteen);
             if (IsSkipped()) return;
         }
@@ -656,7 +661,7 @@ TEST(SideBySide, AWrongGuessIsReadAgainAndARightOneKept) {
         for (int threads : {2, 4}) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
             TRun spread;
-            CompareSpread(c.input, threads, {1000, 1, 0}, true, &spread);
+            CompareSpread(c.input, threads, {1000, 1, 0, 0}, true, &spread);
             if (HasFatalFailure() || IsSkipped()) return;
             if (c.redone) {
                 EXPECT_GE(spread.jg->ChunksRedone, 1);
