@@ -5,7 +5,8 @@
 //   t846readbench FILE [CHUNK_KB [LOOKBACK_KB [KEYWORD_KB [FIRST_KB]]]]
 //                      reads in chunks of CHUNK_KB (the first FIRST_KB) with LOOKBACK_KB of
 //                      look-back over every line and KEYWORD_KB before it over the state lines,
-//                      the reader's own sizes where not given; prints "read MS cpu MS peak MB size MB chunks N redone N entities N";
+//                      the reader's own sizes where not given (with CHUNK_KB given, a file of
+//                      any size is read side by side); prints "read MS cpu MS peak MB size MB chunks N redone N entities N";
 //                      T846_THREADS=1 in the environment gives the one-thread path.
 #include <sys/resource.h>
 
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto kb = [](const char* v) { return static_cast<size_t>(std::atof(v) * 1024); };
-    if (argc > 2) TJGdata::ReadChunk = kb(argv[2]);
+    if (argc > 2) {
+        TJGdata::ReadChunk = kb(argv[2]);
+        TJGdata::SpreadBytes = 0;
+    }
     if (argc > 3) TJGdata::ReadLookBack = kb(argv[3]);
     if (argc > 4) TJGdata::ReadKeywordBack = kb(argv[4]);
     if (argc > 5) TJGdata::ReadFirstChunk = kb(argv[5]);

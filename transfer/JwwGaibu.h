@@ -474,9 +474,9 @@ public:
     // bytes, and how far before a later chunk the rules run to guess the state it starts in: over
     // every line, and further back over the lines that set state for the lines after them.
     static inline size_t ReadFirstChunk = size_t(64) << 10;
-    static inline size_t ReadChunk = size_t(256) << 10;
-    static inline size_t ReadLookBack = size_t(4) << 10;     // every line
-    static inline size_t ReadKeywordBack = size_t(60) << 10;  // and before that the state lines
+    static inline size_t ReadChunk = size_t(384) << 10;
+    static inline size_t ReadLookBack = size_t(8) << 10;     // every line
+    static inline size_t ReadKeywordBack = size_t(120) << 10; // and before that the state lines
     // Chunks of the last reading whose guessed start state was wrong, read again.
     int ChunksRedone = 0;
 

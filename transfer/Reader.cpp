@@ -347,7 +347,7 @@ namespace {
 // meaning "no curve" and a line of a curve open at the chunk's start has the number kChunkCurveBase.
 constexpr int kChunkCurveBase = 1 << 30;
 
-constexpr size_t kJoinedReleaseStep = size_t(2) << 20;
+constexpr size_t kJoinedReleaseStep = size_t(1) << 20;
 
 }  // namespace
 
@@ -447,7 +447,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     size_t releasedUpTo = starts[1];
 
     // Item i is chunk i + 1.
-    Parallel::Pipeline(chunks - 1, threads, threads + 1,
+    Parallel::Pipeline(chunks - 1, threads, threads,
         [&](int i) {
             std::lock_guard lock(m);
             std::unique_ptr<TPart>& part = parts[static_cast<size_t>(i + 1)];
@@ -496,7 +496,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             }
             JoinChunk(jg);
             // The file's pages go back behind the chunks joined, from this thread alone and a
-            // few megabytes at a time: each time costs every thread of the process a flush of
+            // a megabyte or more at a time: each time costs every thread of the process a flush of
             // its address translations.
             if (starts[k + 1] - releasedUpTo >= kJoinedReleaseStep || k + 1 == starts.size() - 1) {
                 f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
