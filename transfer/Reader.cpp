@@ -470,7 +470,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             }
             jg.RewindChunk();
             static_cast<TJGstate&>(jg) = base->state;
-            // A line start at most `bytes` before the chunk, and not before the state known.
+            // A line start at most `back` bytes before the chunk, and not before the state known.
             const auto backFrom = [&](size_t back) {
                 const size_t at = from - std::min(from - base->at, back);
                 return at > base->at ? lineStartFrom(at - 1) : base->at;
@@ -496,7 +496,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             }
             JoinChunk(jg);
             // The file's pages go back behind the chunks joined, from this thread alone and a
-            // a megabyte or more at a time: each time costs every thread of the process a flush of
+            // megabyte or more at a time: each time costs every thread of the process a flush of
             // its address translations.
             if (starts[k + 1] - releasedUpTo >= kJoinedReleaseStep || k + 1 == starts.size() - 1) {
                 f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
