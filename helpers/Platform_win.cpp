@@ -379,6 +379,10 @@ UnicodeString ProgramPath() {
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
+void GiveBackFreeMemory() {
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 int Processors() {
     DWORD_PTR process = 0, system = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {

@@ -23,6 +23,7 @@
 #endif
 
 #include "helpers/Parallel.h"
+#include "helpers/Platform.h"
 #include "helpers/TextFile.h"
 #include "transfer/EntKinds.h"
 #include "transfer/ReadTokens.h"
@@ -510,6 +511,10 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             }
             idle.push_back(std::move(part));
         });
+    // The chunks' stores go, and the memory the threads took for them goes back, before the
+    // writing takes memory of its own.
+    idle.clear();
+    Platform::GiveBackFreeMemory();
     ChunksRead = chunks;
     return true;
 }
