@@ -224,7 +224,8 @@ public:
         }
     }
 
-    // Reads owner's blocks (appends go to a spare entry).
+    // Reads owner's blocks. Appends go to a spare entry: upTo is 0 (an append into owner's blocks
+    // would make again an entry that owner made).
     void ShareBlocks(const TGrowList& owner, int upTo) {
         Clear();
         ptrs_ = owner.ptrs_;
