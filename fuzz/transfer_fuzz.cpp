@@ -3,8 +3,8 @@
 //  - the output starts with "hd", every line ends in CR LF and no line holds a CR or LF of its own
 //    (the host would split it);
 //  - the output stays in proportion to the input (a bounded number of bytes per input byte);
-//  - read and written side by side (three threads, chunks down to two entities) the output is
-//    the same bytes as on one thread.
+//  - read and written side by side (three threads, chunks down to a line read and two entities
+//    written) the output is the same bytes as on one thread.
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +19,10 @@ TPass PassOn(std::string_view in, int threads) {
     TJGdata::SpreadBytes = 0;
     TJGdata::SpreadEntities = 0;
     TJGdata::WriteChunk = 2;
+    TJGdata::ReadFirstChunk = 1;     // chunks of a line or two, guessed from a line or two back
+    TJGdata::ReadChunk = 24;
+    TJGdata::ReadLookBack = 16;
+    TJGdata::ReadKeywordBack = 48;
     TPass p = RunPass(in);
     Parallel::g_ThreadsForTests = 0;
     return p;

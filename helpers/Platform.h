@@ -174,5 +174,8 @@ using TCondition = std::condition_variable;
 UnicodeString ProgramPath();          // full path of the running program file
 int ProcessId();
 int Processors();                     // processors this process may run on (its affinity), at least 1
+// Gives the heap's free memory back to the system where the C library keeps it (the free memory
+// of the heaps other threads used above all); nothing where it does not.
+void GiveBackFreeMemory();
 
 }  // namespace Platform

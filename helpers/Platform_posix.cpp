@@ -11,6 +11,9 @@
 #include <string>
 #include <utility>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <iconv.h>
 #include <sys/mman.h>
@@ -419,6 +422,12 @@ UnicodeString ProgramPath() {
 }
 
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+void GiveBackFreeMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 int Processors() {
 #ifdef __linux__

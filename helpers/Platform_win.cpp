@@ -392,6 +392,10 @@ void TCondition::wait(std::unique_lock<TLock>& lock) {
 void TCondition::notify_one() { WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
 void TCondition::notify_all() { WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
 
+void GiveBackFreeMemory() {
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 int Processors() {
     DWORD_PTR process = 0, system = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {

@@ -2,12 +2,16 @@
 // the re-emission of stored entities and the appenders that build drawings by program.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -161,18 +165,23 @@ struct TJwwPLine {
 };
 
 // ---------------------------------------------------------------------------------------------
-// A list that grows in blocks of 1000 zero-filled entries. Blocks never move once allocated,
-// so a reference into the list stays valid while it grows.
+// A list that grows in blocks of 1000 entries, each zero-filled when it is appended. Blocks never
+// move once allocated, so a reference into the list stays valid while it grows. An entry is made
+// only when it is appended, so the memory of a block's entries not yet appended is not touched.
 //
-// For the reading and writing side by side (Reader.cpp, Reemit.cpp) a list can also share the
-// blocks of another list (ShareBlocks): it reads them, and appends into them at the places its
-// count gives, up to a limit, taking new blocks where the other list has none; Adopt then hands
-// those blocks to the other list. A list that only counts (CountOnly) appends into one spare
-// entry, used again and again.
+// For the writing side by side (Reemit.cpp) a list can also share the blocks of another list
+// (ShareBlocks) and read them. For the reading side by side (Reader.cpp) a chunk's list is moved
+// to the end of the store's (MoveTo) and then rewound (Rewind) for the next chunk, keeping its
+// blocks and their entries, which are zero-filled again as they are appended again.
 template <typename T>
 class TGrowList {
 public:
     static constexpr int Block = 1000;
+
+    TGrowList() = default;
+    TGrowList(const TGrowList&) = delete;
+    TGrowList& operator=(const TGrowList&) = delete;
+    ~TGrowList() { Clear(); }
 
     T& operator[](int i) { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
     const T& operator[](int i) const { return ptrs_[static_cast<size_t>(i / Block)][i % Block]; }
@@ -186,9 +195,22 @@ public:
         if (count > limit_ || b > ptrs_.size()) return Spare();
         if (b == ptrs_.size()) ptrs_.push_back(nullptr);
         if (!ptrs_[b]) NewBlock(b);
-        return ptrs_[b][(count - 1) % Block];
+        T& e = ptrs_[b][(count - 1) % Block];
+        if (count <= made_) {
+            e = T{};
+        } else {
+            for (int i = made_; i < count - 1; ++i)                   // entries skipped
+                if (T* block = ptrs_[static_cast<size_t>(i / Block)]) new (block + i % Block) T{};
+            new (&e) T{};
+            made_ = count;
+        }
+        return e;
     }
     void Clear() {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (int i = 0; i < made_; ++i)
+                if (T* block = ptrs_[static_cast<size_t>(i / Block)]) block[i % Block].~T();
+        made_ = 0;
         ptrs_.clear();
         owned_.clear();
     }
@@ -202,35 +224,47 @@ public:
         }
     }
 
-    void CountOnly() {
-        Clear();
-        limit_ = 0;
-    }
-    // Room for count entries without taking a block yet; the block that holds entry i now.
-    void Reserve(int count) {
-        if (const size_t blocks = static_cast<size_t>((count + Block - 1) / Block); blocks > ptrs_.size())
-            ptrs_.resize(blocks, nullptr);
-    }
-    void MakeBlockOf(int i) {
-        if (const size_t b = static_cast<size_t>(i / Block); b < ptrs_.size() && !ptrs_[b]) NewBlock(b);
-    }
-    // Reads owner's blocks and appends into them up to entry upTo (a count; 0: reading only).
+    // Reads owner's blocks. Appends go to a spare entry: upTo is 0 (an append into owner's blocks
+    // would make again an entry that owner made).
     void ShareBlocks(const TGrowList& owner, int upTo) {
         Clear();
         ptrs_ = owner.ptrs_;
         limit_ = upTo;
     }
-    // Takes the blocks that a list sharing this one's took.
-    void Adopt(TGrowList& sharer) {
-        for (size_t b = 0; b < ptrs_.size() && b < sharer.ptrs_.size(); ++b)
-            if (!ptrs_[b]) ptrs_[b] = sharer.ptrs_[b];
-        for (auto& block : sharer.owned_) owned_.push_back(std::move(block));
-        sharer.Clear();
+    // Moves the first n entries of this list to the end of to, which holds toCount entries, a
+    // run at a time: toCount becomes toCount + n, and each moved entry goes through fix.
+    template <typename F>
+    void MoveTo(TGrowList& to, int& toCount, int n, F&& fix) {
+        for (int i = 0; i < n;) {
+            const size_t db = static_cast<size_t>(toCount / Block);
+            if (db == to.ptrs_.size()) to.ptrs_.push_back(nullptr);
+            if (!to.ptrs_[db]) to.NewBlock(db);
+            const int run = std::min({n - i, Block - toCount % Block, Block - i % Block});
+            T* const d = to.ptrs_[db] + toCount % Block;
+            T* const src = ptrs_[static_cast<size_t>(i / Block)] + i % Block;
+            const int made = std::clamp(to.made_ - toCount, 0, run);   // entries of d already made
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                std::memcpy(static_cast<void*>(d), src, sizeof(T) * static_cast<size_t>(run));
+            } else {
+                std::move(src, src + made, d);
+                std::uninitialized_move(src + made, src + run, d + made);
+            }
+            for (T* e = d; e != d + run; ++e) fix(*e);
+            i += run;
+            toCount += run;
+            to.made_ = std::max(to.made_, toCount);
+        }
     }
+    // Sets count to 0 and keeps the blocks and their entries, for appending again.
+    void Rewind(int& count) { count = 0; }
 
 private:
+    // Raw memory: entries are made as they are appended.
+    struct TFree {
+        void operator()(T* p) const { ::operator delete(static_cast<void*>(p)); }
+    };
     void NewBlock(size_t b) {
-        owned_.push_back(std::make_unique<T[]>(Block));
+        owned_.push_back(std::unique_ptr<T, TFree>(static_cast<T*>(::operator new(sizeof(T) * Block))));
         ptrs_[b] = owned_.back().get();
     }
     T& Spare() {
@@ -239,7 +273,8 @@ private:
     }
 
     std::vector<T*> ptrs_;                       // block b holds entries b * 1000 ...
-    std::vector<std::unique_ptr<T[]>> owned_;    // the blocks this list took
+    std::vector<std::unique_ptr<T, TFree>> owned_;   // the blocks this list took, in order
+    int made_ = 0;                               // entries made in this list's own blocks: 0 ... made_ - 1
     int limit_ = 0x7FFFFFFF;                     // appends beyond this count go to the spare
     std::unique_ptr<T> spare_;
 };
@@ -436,6 +471,15 @@ public:
     static inline int WriteChunk = 2000;   // entities formatted per hand-off
     // Chunks the last reading and writing went through side by side (0: on one thread).
     int ChunksRead = 0, ChunksWritten = 0;
+    // The reading's chunks: the first (read straight into the store) and every later one, in
+    // bytes, and how far before a later chunk the rules run to guess the state it starts in: over
+    // every line, and further back over the lines that set state for the lines after them.
+    static inline size_t ReadFirstChunk = size_t(64) << 10;
+    static inline size_t ReadChunk = size_t(384) << 10;
+    static inline size_t ReadLookBack = size_t(8) << 10;     // every line
+    static inline size_t ReadKeywordBack = size_t(120) << 10; // and before that the state lines
+    // Chunks of the last reading whose guessed start state was wrong, read again.
+    int ChunksRedone = 0;
 
     // --- appenders ---
     void A_LGrp(int lgrp);
@@ -518,14 +562,23 @@ private:
     void ParseTempLine(std::u16string_view s);
     void ReleaseSunLine();               // stores a held dimension line as an ordinary line
     void ReadTempLines(TTextFile& f);    // every line of a loaded file, then the held line
-    // The lines of an 8-bit file in [from, to) (both line starts) through the rules; TNarrow and
-    // TWide are the token tables (TStateTokens for the state pass). releaseBehind: a mapped file's
-    // pages go back to the system behind the reading.
-    template <typename TNarrow, typename TWide>
+    // The lines of an 8-bit file in [from, to) (both line starts) through the rules. releaseBehind:
+    // a mapped file's pages go back to the system behind the reading. stateOnly: outside a
+    // dimension only the keyword lines that store no entity, for a guess of the state at to.
+    template <bool stateOnly>
     void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
     // The reading side by side; false (nothing read) when the file is for one thread.
     bool ReadSideBySide(const TTextFile& f);
-    template <typename TTok> bool ValuesCarried(const TTok& t) const;
+    // A chunk's store (the reading side by side): every list rewound and the counts as at a
+    // chunk's start (StartChunkCounts); the rest of the state stays.
+    void RewindChunk();
+    static void StartChunkCounts(TJGstate& s);   // 0, and curve numbers from a base of their own
+    // Whether this store's state is guess, the counts left out (guess's are overwritten).
+    bool SameStateBesidesCounts(TJGstate& guess) const;
+    // Appends a chunk's store, read from the state this store is in now, to this store: its
+    // entries to the end of the lists with this store's counts added, and its state after the
+    // chunk. part's lists are left to be rewound.
+    void JoinChunk(TJGdata& part);
     // Calls f(list, count) for the order index and every entity list, as members.
     template <typename F> static void ForEachOwnList(F&& f);
     // One tokenised line; TTok is the reader's token table for raw ASCII bytes or UTF-16 text.

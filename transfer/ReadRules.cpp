@@ -40,14 +40,6 @@ size_t Find(std::basic_string_view<CharT> s, std::string_view kw, size_t from = 
 UnicodeString ToStr(std::string_view v) { return UnicodeString(v.begin(), v.end()); }
 UnicodeString ToStr(std::u16string_view v) { return UnicodeString(v); }
 
-// A token's text for a record; the state pass takes none where only the record would keep it.
-template <typename TTok>
-UnicodeString Text(const TTok& t, int k) {
-    if constexpr (TTok::StatePass)
-        if (!t.values) return UnicodeString();
-    return ToStr(t[k]);
-}
-
 template <typename CharT>
 int HexDigit(CharT c) {
     if (c >= CharT('0') && c <= CharT('9')) return c - CharT('0');
@@ -292,7 +284,7 @@ void FillText(const TJGdata& d, TJwwEntText& e, int no, const TTok& t) {
     e.x2 = t.Num(3);
     e.y2 = t.Num(4);
     e.fo = d.w_Font;
-    e.st = Text(t, 5);
+    e.st = ToStr(t[5]);
 }
 
 // Rows 35-37: "sl" with two, three or four points; repeated points reduce the solid.
@@ -469,7 +461,7 @@ bool TJGdata::ReadEntityRow(const TTok& t) {
         TJwwEntBlk& e = NewEnt(*this, KindBlock, EntBlkN, EntBlk);
         e.px = t.Num(1);
         e.py = t.Num(2);
-        e.nam = Text(t, 3);
+        e.nam = ToStr(t[3]);
     } else if (solid) {
         ReadSolid(*this, t);
     } else if (sc || se) {
@@ -508,24 +500,7 @@ void TJGdata::ReadBareLine(const TTok& t) {
     w_IPNo = 0;
 }
 
-// Whether a line's values outlast the line, for the state pass: a dimension's line part, a
-// solid's points (they decide its kind) and every keyword line but an entity's, whose numbers
-// and text go into its record alone.
-template <typename TTok>
-bool TJGdata::ValuesCarried(const TTok& t) const {
-    const typename TTok::View t0 = t[0];
-    if (w_DimFl || Is(t0, "sl")) return true;
-    if (t0.empty() || !IsKeywordStart(t0[0])) return false;          // a bare line
-    const bool entity = TextKeyNo(t0) >= 0 || Is(t0, "ci") || Is(t0, "pt") || Is(t0, "BL") ||
-                        Is(t0, "sc") || Is(t0, "se") || Is(t0, "so") || Is(t0, "sg");
-    return !entity;
-}
-
 // The rules read two kinds of token table: split from an 8-bit file's bytes, and from decoded
-// text; and both again for the state pass of the reading side by side.
+// text.
 template void TJGdata::ParseTokens(const TTokens<char>&);
 template void TJGdata::ParseTokens(const TTokens<char16_t>&);
-template void TJGdata::ParseTokens(const TStateTokens<char>&);
-template void TJGdata::ParseTokens(const TStateTokens<char16_t>&);
-template bool TJGdata::ValuesCarried(const TStateTokens<char>&) const;
-template bool TJGdata::ValuesCarried(const TStateTokens<char16_t>&) const;

@@ -39,7 +39,6 @@ struct TTokens {
     using View = std::basic_string_view<CharT>;
     static constexpr int Max = 400;
     static constexpr bool DropsTheRest = true;
-    static constexpr bool StatePass = false;
 
     View t[Max];
     int n = 0;
@@ -88,18 +87,6 @@ struct TTokens {
         }
         n = idx + 1;
     }
-};
-
-// The tokens of one line for the state pass of the reading side by side (Reader.cpp), which
-// runs the rules only for what they carry to the next lines: the same table, but its numbers and
-// texts are read only where they stay in the working state (values set), not where they would go
-// into an entity record alone; such a line is split from the file's bytes even beyond ASCII, as
-// no byte of a CP932 or UTF-8 character beyond ASCII is a blank, tab, quote or equals sign.
-template <typename CharT>
-struct TStateTokens : TTokens<CharT> {
-    static constexpr bool StatePass = true;
-    bool values = true;
-    double Num(int k) const { return values ? TTokens<CharT>::Num(k) : 0.0; }
 };
 
 // Every keyword begins with a letter or '#'; a line of coordinates never does.

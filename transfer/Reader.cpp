@@ -6,7 +6,8 @@
 // keeps are copied.
 #include "transfer/JwwGaibu.h"
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -22,8 +23,11 @@
 #endif
 
 #include "helpers/Parallel.h"
+#include "helpers/Platform.h"
 #include "helpers/TextFile.h"
+#include "transfer/EntKinds.h"
 #include "transfer/ReadTokens.h"
+#include "transfer/TextKeywords.h"
 
 namespace {
 
@@ -78,23 +82,15 @@ size_t TokenEnd(const char* b, size_t i, size_t n) {
     return i;
 }
 
-// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first, unless
-// high bytes are ordinary (anyByte).
-template <bool anyByte = false>
+// From i to the line's CR or LF (or n) into lineEnd; false when a high byte comes first.
 bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
     for (; i < n; ++i) {
         const TRawClass c = RawClassOf(b[i]);
         if (c == RawLineEnd) break;
-        if (c == RawHigh && !anyByte) return false;
+        if (c == RawHigh) return false;
     }
     lineEnd = i;
     return true;
-}
-
-bool HasHighByte(std::string_view line) {
-    for (const char c : line)
-        if (RawClassOf(c) == RawHigh) return true;
-    return false;
 }
 
 // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
@@ -174,9 +170,8 @@ size_t SplitShortLine(std::string_view bytes, size_t pos, TTok& t) {
 #endif
 
 // Splits the line at pos of an 8-bit file's bytes into t and returns where the next line
-// starts; kNotSplit when the line holds a byte above 0x7F (the state pass's tables take those as
-// they stand), or more tokens than a table that keeps them all (TTok::DropsTheRest false) can
-// hold.
+// starts; kNotSplit when the line holds a byte above 0x7F, or more tokens than a table that
+// keeps them all (TTok::DropsTheRest false) can hold.
 template <typename TTok>
 size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
 #ifdef T846_SHORT_LINES
@@ -192,8 +187,6 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
         while (i < n && RawClassOf(b[i]) == RawSeparator) ++i;
         const size_t start = i;
         i = TokenEnd(b, i, n);
-        if constexpr (TTok::StatePass)
-            while (i < n && RawClassOf(b[i]) == RawHigh) i = TokenEnd(b, i + 1, n);
         const TRawClass c = i < n ? RawClassOf(b[i]) : RawLineEnd;
         if (c == RawHigh) return kNotSplit;
         if (c == RawLineEnd || c == RawSeparator) {
@@ -204,12 +197,12 @@ size_t SplitRawLine(std::string_view bytes, size_t pos, TTok& t) {
                 break;
             }
             if (++idx < TTok::Max) continue;
-            if (!TTok::DropsTheRest || !RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
+            if (!TTok::DropsTheRest || !RestOfLine(b, i, n, lineEnd)) return kNotSplit;
             count = TTok::Max;                        // the first 400 tokens count; drop the rest
             break;
         }
         // A quote or an equals sign: the rest of the line belongs to this token.
-        if (!RestOfLine<TTok::StatePass>(b, i, n, lineEnd)) return kNotSplit;
+        if (!RestOfLine(b, i, n, lineEnd)) return kNotSplit;
         t.rest = true;
         if (c == RawEquals) {
             t.t[idx] = View(b + start, lineEnd - start);
@@ -261,7 +254,7 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 void TJGdata::ReadTempLines(TTextFile& f) {
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     if (eightBit) {
-        if (!ReadSideBySide(f)) ReadLines8<TTokens<char>, TTokens<char16_t>>(f, f.pos, f.Bytes().size(), true);
+        if (!ReadSideBySide(f)) ReadLines8<false>(f, f.pos, f.Bytes().size(), true);
     } else {                                           // UTF-16: every line decoded first
         auto wide = std::make_unique<TTokens<char16_t>>();
         UnicodeString line;
@@ -276,39 +269,55 @@ void TJGdata::ReadTempLines(TTextFile& f) {
     ReleaseSunLine();          // a dimension line still waiting at the end stays a line
 }
 
-template <typename TNarrow, typename TWide>
+namespace {
+
+// Whether a line of an 8-bit file that begins at p (n bytes to the file's end) holds an entity
+// whose record alone its values go into: a keyword of two letters that stores an entity.
+bool EntityLine8(const char* p, size_t n) {
+    if (n < 2 || (n > 2 && RawClassOf(p[2]) != RawSeparator && RawClassOf(p[2]) != RawLineEnd)) return false;
+    const std::string_view k(p, 2);
+    for (const std::string_view e : {"ci", "pt", "BL", "sl", "sc", "se", "so", "sg"})
+        if (k == e) return true;
+    for (const std::string_view e : TextKeywords)
+        if (k == e) return true;
+    return false;
+}
+
+}  // namespace
+
+template <bool stateOnly>
 void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind) {
-    // Token tables live once per chunk, not once per line.
-    auto narrow = std::make_unique<TNarrow>();
-    auto wide = std::make_unique<TWide>();
+    // Token tables live once per run of lines, not once per line.
+    auto narrow = std::make_unique<TTokens<char>>();
+    auto wide = std::make_unique<TTokens<char16_t>>();
     const std::string_view bytes = f.Bytes();
     UnicodeString line;
     // One line at pos: ASCII lines from the bytes, all others decoded first.
     auto readLine = [&](size_t pos) -> size_t {
         if (const size_t next = SplitRawLine(bytes, pos, *narrow); next != kNotSplit) {
-            // The state pass takes a line beyond ASCII from the bytes only where its values go
-            // into a record alone.
-            bool raw = true;
-            if constexpr (TNarrow::StatePass) {
-                narrow->values = ValuesCarried(*narrow);
-                raw = !narrow->values || !HasHighByte(bytes.substr(pos, next - pos));
-            }
-            if (raw) {
-                ParseTokens(*narrow);
-                return next;
-            }
+            ParseTokens(*narrow);
+            return next;
         }
         const size_t end = LineEnd8(bytes, pos);
         line.clear();
         DecodeAppend(line, bytes.substr(pos, end - pos), f.enc);
         wide->Split(line);
-        if constexpr (TWide::StatePass) wide->values = ValuesCarried(*wide);
         ParseTokens(*wide);
         return NextLineStart8(bytes, end);
     };
 
     size_t releasedUpTo = from;
     for (size_t pos = from; pos < to;) {
+        if constexpr (stateOnly) {
+            // Outside a dimension, a bare line and an entity's line leave nothing behind them
+            // but counts and one-shot attributes: skipped to the next LF.
+            const char* const p = bytes.data() + pos;
+            if (!w_DimFl && (!IsKeywordStart(*p) || EntityLine8(p, to - pos))) {
+                const void* lf = std::memchr(p, '\n', to - pos);
+                pos = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) + 1 : to;
+                continue;
+            }
+        }
         pos = readLine(pos);
         if (!releaseBehind || (pos - releasedUpTo < kReleaseStep && pos < to)) continue;
         f.mapped.ReleaseRange(releasedUpTo, pos);
@@ -316,82 +325,196 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
     }
 }
 
-// Reading side by side: the file is cut into chunks at line ends. A state pass runs the rules
-// over every line, on a store that only counts its entities and reads only the values that stay
-// in the working state, and finds the state at each chunk's end: the attributes in force, the
-// open curve or dimension, the current settings, the counts of every list. Each chunk is read,
-// as soon as the state pass is through it, by the rules on a store of its own that starts from
-// the state before it and writes its entities straight into this store's lists at their final
-// places; it must end in the state that the state pass found, and then hands the blocks it
-// took to this store. If a chunk does not, nothing of the side-by-side reading is kept and the
-// file is read again on one thread.
+// ---------------------------------------------------------------------------------------------
+// Reading side by side: the file is cut into chunks at line ends. The first, small one (the
+// settings, the first attributes and the font are at the top of a file) is read straight into
+// this store. Every later chunk is read, side by side with the others, by a store of its own
+// from a guess of the state the file is in where the chunk starts: the last state known for
+// sure (this store's after the first chunk), brought up to date by running the rules over the
+// few kilobytes before the chunk; its counts start from zero, its curve numbers from
+// kChunkCurveBase, as they only add up. The chunks are joined in file order on the calling
+// thread: when the guess is this store's state there, the chunk's entities go to the end of
+// this store's lists with this store's counts added, and the state after the chunk becomes
+// this store's; when it is not (an attribute or a setting that changed further back, a curve
+// or dimension open for longer), that chunk alone is read again, from the true state, before
+// it is joined, and the state after it is the one later chunks start their guesses from.
+//
+// The chunks' stores are used again and again, as many as chunks may be in flight, so that the
+// memory taken beside the store stays a few blocks per thread.
+
+namespace {
+
+// Curve numbers of a chunk's store count from here, a number no file reaches, so that 0 keeps
+// meaning "no curve" and a line of a curve open at the chunk's start has the number kChunkCurveBase.
+constexpr int kChunkCurveBase = 1 << 30;
+
+constexpr size_t kJoinedReleaseStep = size_t(1) << 20;
+
+}  // namespace
+
+void TJGdata::RewindChunk() {
+    EntNo.Rewind(EntN);
+    ForEachList(*this, [](TEntKind, auto& list, int& count) { list.Rewind(count); });
+    StartChunkCounts(*this);
+}
+
+void TJGdata::StartChunkCounts(TJGstate& s) {
+    ForEachOwnList([&s](auto, int TJGstate::*count) { s.*count = 0; });
+    s.w_CrvNo = kChunkCurveBase;
+    s.IPointN = 0;
+}
+
+bool TJGdata::SameStateBesidesCounts(TJGstate& guess) const {
+    ForEachOwnList([&](auto, int TJGstate::*count) { guess.*count = this->*count; });
+    guess.w_CrvNo = w_CrvNo;
+    guess.IPointN = IPointN;
+    return guess == *this;
+}
+
+namespace {
+
+// What an entry of a chunk's store becomes in the store it is joined to: order entries point
+// behind the entities of their kind already there, curve numbers follow the curves already
+// counted.
+struct TJoinedEntry {
+    const TByKind<int>& base;
+    int curveBase;
+    void operator()(TJwwEntNo& e) const {
+        if (e.yn >= KindLine && e.yn <= KindSolidG) e.no += base[static_cast<TEntKind>(e.yn)];
+    }
+    void operator()(TJwwEntLine& e) const {
+        if (e.CrvNo != 0) e.CrvNo = curveBase + (e.CrvNo - kChunkCurveBase);
+    }
+    template <typename T>
+    void operator()(T&) const {}
+};
+
+}  // namespace
+
+void TJGdata::JoinChunk(TJGdata& part) {
+    TByKind<int> base;
+    ForEachList(*this, [&base](TEntKind kind, auto&, int count) { base[kind] = count; });
+    const TJoinedEntry joined{base, w_CrvNo};
+    ForEachOwnList([&](auto list, int TJGstate::*count) {
+        (part.*list).MoveTo(this->*list, this->*count, part.*count, joined);
+    });
+    // The state after the chunk, with the counts as they now are.
+    std::array<int, 16> counts{};
+    size_t k = 0;
+    ForEachOwnList([&](auto, int TJGstate::*count) { counts[k++] = this->*count; });
+    const int curves = w_CrvNo + (part.w_CrvNo - kChunkCurveBase), points = IPointN + part.IPointN;
+    static_cast<TJGstate&>(*this) = std::move(static_cast<TJGstate&>(part));
+    k = 0;
+    ForEachOwnList([&](auto, int TJGstate::*count) { this->*count = counts[k++]; });
+    w_CrvNo = curves;
+    IPointN = points;
+}
+
 bool TJGdata::ReadSideBySide(const TTextFile& f) {
-    ChunksRead = 0;
+    ChunksRead = ChunksRedone = 0;
     const int threads = Parallel::Threads();
     const std::string_view bytes = f.Bytes();
-    const size_t first = f.pos, size = bytes.size() - first;
-    if (threads < 2 || size < SpreadBytes || size < 2 || EntN != 0 || sunLineWaiting_) return false;
+    const size_t first = f.pos, end = bytes.size();
+    if (threads < 2 || end - first < SpreadBytes || end - first < 2) return false;
 
-    // A few chunks per thread, for balance; each starts behind a line end.
-    const int wanted = threads * 4;
+    // Chunk k is [starts[k], starts[k + 1]); each starts behind a line end.
+    const auto lineStartFrom = [bytes](size_t at) { return NextLineStart8(bytes, LineEnd8(bytes, at)); };
     std::vector<size_t> starts{first};
-    for (int k = 1; k < wanted; ++k) {
-        const size_t at = NextLineStart8(bytes, LineEnd8(bytes, first + size * static_cast<size_t>(k) / wanted));
-        if (at > starts.back() && at < bytes.size()) starts.push_back(at);
+    while (starts.back() < end) {
+        const size_t size = starts.size() == 1 ? ReadFirstChunk : ReadChunk;
+        starts.push_back(lineStartFrom(std::min(starts.back() + std::max<size_t>(size, 1), end) - 1));
     }
-    starts.push_back(bytes.size());
     const int chunks = static_cast<int>(starts.size()) - 1;
     if (chunks < 2) return false;
 
+    ReadLines8<false>(f, starts[0], starts[1], true);
+
+    // The last state known for sure, with a chunk's starting counts, and where it holds.
+    struct TKnown {
+        TJGstate state;
+        size_t at;
+    };
+    std::mutex m;                      // known, and the stores not in use
+    auto known = std::make_shared<const TKnown>([this, &starts] {
+        TKnown k{*this, starts[1]};
+        StartChunkCounts(k.state);
+        return k;
+    }());
     struct TPart {
         std::unique_ptr<TJGdata> jg = std::make_unique<TJGdata>();
-        TJGstate end;                  // the state the state pass found behind the chunk
+        TJGstate guess;                // the state it was read from
     };
-    const TJGstate before = *this;
-    auto probe = std::make_unique<TJGdata>();
-    ForEachOwnList([&](auto list, int TJGstate::*) { (probe.get()->*list).CountOnly(); });
-    static_cast<TJGstate&>(*probe) = before;
-    std::vector<std::unique_ptr<TPart>> parts(static_cast<size_t>(chunks));
-    std::mutex lists;                  // this store's lists: made room in, and handed blocks
-    std::atomic<bool> same{true};
-    TJGstate last;
+    std::vector<std::unique_ptr<TPart>> idle, parts(static_cast<size_t>(chunks));
+    size_t releasedUpTo = starts[1];
 
-    Parallel::Pipeline(chunks, threads, 2 * threads,
-        [&](int k) {
-            // The state pass through chunk k; room in every list for its entries (the block that
-            // holds the next chunk's first entry is made here, as both chunks write into it); and
-            // the store that will read it.
-            auto part = std::make_unique<TPart>();
-            static_cast<TJGstate&>(*part->jg) = *probe;
-            probe->ReadLines8<TStateTokens<char>, TStateTokens<char16_t>>(f, starts[k], starts[k + 1], false);
-            part->end = *probe;
-            std::lock_guard lock(lists);
-            ForEachOwnList([&](auto list, int TJGstate::*count) {
-                (this->*list).Reserve(part->end.*count);
-                (this->*list).MakeBlockOf(part->end.*count);
-                (part->jg.get()->*list).ShareBlocks(this->*list, part->end.*count);
-            });
-            parts[static_cast<size_t>(k)] = std::move(part);
+    // Item i is chunk i + 1.
+    Parallel::Pipeline(chunks - 1, threads, threads,
+        [&](int i) {
+            std::lock_guard lock(m);
+            std::unique_ptr<TPart>& part = parts[static_cast<size_t>(i + 1)];
+            if (idle.empty()) {
+                part = std::make_unique<TPart>();
+            } else {
+                part = std::move(idle.back());
+                idle.pop_back();
+            }
             return true;
         },
-        [&](int k, int) {
-            std::unique_ptr<TPart> part = std::move(parts[static_cast<size_t>(k)]);
-            part->jg->ReadLines8<TTokens<char>, TTokens<char16_t>>(f, starts[k], starts[k + 1], true);
-            if (!(static_cast<const TJGstate&>(*part->jg) == part->end)) {
-                same = false;
-                return;
+        [&](int i, int) {
+            const size_t from = starts[static_cast<size_t>(i + 1)], to = starts[static_cast<size_t>(i + 2)];
+            TPart& part = *parts[static_cast<size_t>(i + 1)];
+            TJGdata& jg = *part.jg;
+            std::shared_ptr<const TKnown> base;
+            {
+                std::lock_guard lock(m);
+                base = known;
             }
-            std::lock_guard lock(lists);
-            ForEachOwnList([&](auto list, int TJGstate::*) { (this->*list).Adopt(part->jg.get()->*list); });
-            if (k == chunks - 1) last = std::move(part->end);
+            jg.RewindChunk();
+            static_cast<TJGstate&>(jg) = base->state;
+            // A line start at most `back` bytes before the chunk, and not before the state known.
+            const auto backFrom = [&](size_t back) {
+                const size_t at = from - std::min(from - base->at, back);
+                return at > base->at ? lineStartFrom(at - 1) : base->at;
+            };
+            const size_t near = backFrom(ReadLookBack), far = backFrom(ReadLookBack + ReadKeywordBack);
+            if (far < near) jg.ReadLines8<true>(f, far, near, false);
+            if (near < from) jg.ReadLines8<false>(f, near, from, false);
+            if (far < from) jg.RewindChunk();
+            part.guess = jg;
+            jg.ReadLines8<false>(f, from, to, false);
+        },
+        [&](int i) {
+            const size_t k = static_cast<size_t>(i + 1);
+            std::unique_ptr<TPart> part = std::move(parts[k]);
+            TJGdata& jg = *part->jg;
+            const bool redo = !SameStateBesidesCounts(part->guess);
+            if (redo) {
+                ++ChunksRedone;
+                jg.RewindChunk();
+                static_cast<TJGstate&>(jg) = *this;
+                StartChunkCounts(jg);
+                jg.ReadLines8<false>(f, starts[k], starts[k + 1], false);
+            }
+            JoinChunk(jg);
+            // The file's pages go back behind the chunks joined, from this thread alone and a
+            // megabyte or more at a time: each time costs every thread of the process a flush of
+            // its address translations.
+            if (starts[k + 1] - releasedUpTo >= kJoinedReleaseStep || k + 1 == starts.size() - 1) {
+                f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
+                releasedUpTo = starts[k + 1];
+            }
+            std::lock_guard lock(m);
+            if (redo) {
+                auto now = std::make_shared<TKnown>(TKnown{*this, starts[k + 1]});
+                StartChunkCounts(now->state);
+                known = std::move(now);
+            }
+            idle.push_back(std::move(part));
         });
-
-    if (!same) {                       // never expected: read it all again on one thread
-        ForEachOwnList([&](auto list, int TJGstate::*) { (this->*list).Clear(); });
-        static_cast<TJGstate&>(*this) = before;
-        return false;
-    }
-    static_cast<TJGstate&>(*this) = std::move(last);
+    // The chunks' stores go, and the memory the threads took for them goes back, before the
+    // writing takes memory of its own.
+    idle.clear();
+    Platform::GiveBackFreeMemory();
     ChunksRead = chunks;
     return true;
 }

@@ -470,29 +470,47 @@ INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
 // ---------------------------------------------------------------------------------------------
 // Side by side against the plain path.
 
-// The side-by-side paths on `threads` threads for inputs of any size, writing `chunk` entities
-// per hand-off; threads 1 gives the plain path.
+// The side-by-side paths on `threads` threads for inputs of any size, reading chunks of about
+// `readChunk` bytes with `lookBack` bytes of look-back over every line and `keywordBack` before
+// them over the state lines, and writing `chunk` entities per hand-off; threads 1 gives the plain
+// path.
+struct TSpreadSizes {
+    int chunk = 1000;
+    size_t readChunk = 1, lookBack = 64, keywordBack = 0;
+};
+
 class TSpread {
 public:
-    TSpread(int threads, int chunk)
+    TSpread(int threads, TSpreadSizes sizes)
         : threads_(Parallel::g_ThreadsForTests), bytes_(TJGdata::SpreadBytes),
-          entities_(TJGdata::SpreadEntities), chunk_(TJGdata::WriteChunk) {
+          entities_(TJGdata::SpreadEntities), chunk_(TJGdata::WriteChunk),
+          first_(TJGdata::ReadFirstChunk), readChunk_(TJGdata::ReadChunk), lookBack_(TJGdata::ReadLookBack),
+          keywordBack_(TJGdata::ReadKeywordBack) {
         Parallel::g_ThreadsForTests = threads;
         TJGdata::SpreadBytes = 0;
         TJGdata::SpreadEntities = 0;
-        TJGdata::WriteChunk = chunk;
+        TJGdata::WriteChunk = sizes.chunk;
+        TJGdata::ReadFirstChunk = sizes.readChunk;
+        TJGdata::ReadChunk = sizes.readChunk;
+        TJGdata::ReadLookBack = sizes.lookBack;
+        TJGdata::ReadKeywordBack = sizes.keywordBack;
     }
     ~TSpread() {
         Parallel::g_ThreadsForTests = threads_;
         TJGdata::SpreadBytes = bytes_;
         TJGdata::SpreadEntities = entities_;
         TJGdata::WriteChunk = chunk_;
+        TJGdata::ReadFirstChunk = first_;
+        TJGdata::ReadChunk = readChunk_;
+        TJGdata::ReadLookBack = lookBack_;
+        TJGdata::ReadKeywordBack = keywordBack_;
     }
 
 private:
     int threads_;
     size_t bytes_;
     int entities_, chunk_;
+    size_t first_, readChunk_, lookBack_, keywordBack_;
 };
 
 // The store as read, and the bytes written back with "hd" in front ("hq" when aborted at once).
@@ -502,8 +520,8 @@ struct TRun {
     std::string out;
 };
 
-TRun ReadAndWrite(const std::string& input, int threads, int chunk, bool abort = false) {
-    TSpread spread(threads, chunk);
+TRun ReadAndWrite(const std::string& input, int threads, TSpreadSizes sizes, bool abort = false) {
+    TSpread spread(threads, sizes);
     TRun r;
     r.jg->ReadTempBytes(input);
     r.read = *r.jg;
@@ -549,20 +567,25 @@ void ExpectSameStore(const TRun& plain, const TRun& spread) {
 
 // Every 8-bit input of more than a line is read in chunks; every drawing of more entities than
 // a chunk is written in chunks.
-void CompareSpread(const std::string& input, int threads, int chunk, bool eightBit) {
-    SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
-    const TRun plain = ReadAndWrite(input, 1, chunk);
-    const TRun spread = ReadAndWrite(input, threads, chunk);
+void CompareSpread(const std::string& input, int threads, TSpreadSizes sizes, bool eightBit,
+                   TRun* spreadRun = nullptr) {
+    SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << sizes.chunk << " entities, "
+                                    << sizes.readChunk << " bytes, look-back " << sizes.lookBack << " + "
+                                    << sizes.keywordBack);
+    const TRun plain = ReadAndWrite(input, 1, sizes);
+    TRun spread = ReadAndWrite(input, threads, sizes);
+    if (spreadRun) *spreadRun = std::move(spread);
+    const TRun& spreadNow = spreadRun ? *spreadRun : spread;
     if (Parallel::Threads() == 1 && threads > 1) GTEST_SKIP() << "built for one thread";
     EXPECT_EQ(plain.jg->ChunksRead, 0);
     EXPECT_EQ(plain.jg->ChunksWritten, 0);
     if (eightBit && std::count(input.begin(), input.end(), '\n') > 2) {
-        EXPECT_GT(spread.jg->ChunksRead, 1);
+        EXPECT_GT(spreadNow.jg->ChunksRead, 1);
     }
-    if (plain.jg->EntN > chunk) {
-        EXPECT_GT(spread.jg->ChunksWritten, 1);
+    if (plain.jg->EntN > sizes.chunk) {
+        EXPECT_GT(spreadNow.jg->ChunksWritten, 1);
     }
-    ExpectSameStore(plain, spread);
+    ExpectSameStore(plain, spreadNow);
 }
 
 // Many generated files one after another: every kind, curves and dimensions across chunk ends.
@@ -579,14 +602,17 @@ std::string GeneratedDrawing(unsigned seed, bool utf8, int files) {
 }
 
 TEST(SideBySide, GeneratedDrawingsAreReadAndWrittenAsOnOneThread) {
-    struct Case { int threads, chunk; };
-    const Case cases[] = {{2, 1}, {3, 7}, {8, 2}, {5, 50}, {8, 1000}};
+    // Reading chunks of one line and no look-back guess wrong wherever the state changed since
+    // the last chunk read again; larger chunks and look-backs guess right more often.
+    struct Case { int threads; TSpreadSizes sizes; };
+    const Case cases[] = {{2, {1, 1, 0, 0}},     {3, {7, 40, 64, 0}},     {8, {2, 200, 0, 300}},
+                          {5, {50, 1, 4096, 0}}, {8, {1000, 2000, 512, 4000}}, {3, {9, 300, 40, 2000}}};
     for (bool utf8 : {false, true}) {
         for (unsigned seed = 1; seed <= 12; ++seed) {
             SCOPED_TRACE(testing::Message() << (utf8 ? "UTF-8" : "CP932") << ", seed " << seed);
             const std::string input = GeneratedDrawing(seed, utf8, seed % 4 == 0 ? 60 : 3);
             for (const Case& c : cases) {
-                CompareSpread(input, c.threads, c.chunk, true);
+                CompareSpread(input, c.threads, c.sizes, true);
                 if (HasFatalFailure() || IsSkipped()) return;
             }
         }
@@ -605,9 +631,46 @@ TEST(SideBySide, FuzzCorpusAndReaderFixturesAreReadAndWrittenAsOnOneThread) {
         SCOPED_TRACE(file.filename().string());
         const std::string input = testutil::ReadBytes(file);
         const bool sixteen = input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
-        for (int chunk : {1, 3}) {
-            CompareSpread(input, 4, chunk, !sixteen);
+        for (const TSpreadSizes sizes : {TSpreadSizes{1, 1, 0, 0}, TSpreadSizes{3, 16, 64, 200}}) {
+            CompareSpread(input, 4, sizes, !sixteen);
             if (IsSkipped()) return;
+        }
+    }
+}
+
+// Chunks of one line without look-back: each later chunk is read from the state after the first
+// line (or after the last chunk read again). Where that guess is wrong the chunk is read again
+// and the store is the one-thread store; where the state stays, no chunk is read again.
+TEST(SideBySide, AWrongGuessIsReadAgainAndARightOneKept) {
+    const std::string lines = "0 0 10 0\n1 1 11 1\n2 2 12 2\n3 3 13 3\n4 4 14 4\n5 5 15 5\n";
+    struct Case {
+        const char* what;
+        std::string input;
+        bool redone;
+    };
+    const Case cases[] = {
+        {"an attribute set once near the top", "hq\nlc5\nly3\n" + lines + lines, true},
+        {"a curve open across chunks", "hq\n" + lines + "pl\n" + lines + "#\n" + lines, true},
+        {"a dimension line waiting for its text in the next chunk",
+         "hq\nmsg\n0 0 10 0\ncs 0 0 10 0 \"10\n" + lines + "msg\ncs 1 1 2 2 \"no line\n", true},
+        {"settings late in the file", "hq\n" + lines + "hk 30\nhcw 1 2 3 4 5 6 7 8 9 10\nlgnName\n" + lines, true},
+        {"a point and an indicated point", "hq\nhp1 5 5\n" + lines + "hhp1\npt 1 1\n" + lines, true},
+        {"the state never changing after the first line", "lc3\n" + lines + lines + lines, false},
+    };
+    for (const Case& c : cases) {
+        for (int threads : {2, 4}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            TRun spread;
+            CompareSpread(c.input, threads, {1000, 1, 0, 0}, true, &spread);
+            if (HasFatalFailure() || IsSkipped()) return;
+            if (c.redone) {
+                EXPECT_GE(spread.jg->ChunksRedone, 1);
+                // The state read again is what later chunks guess from: at most the chunks
+                // already in flight are read again as well.
+                EXPECT_LT(spread.jg->ChunksRedone, spread.jg->ChunksRead - 1);
+            } else {
+                EXPECT_EQ(spread.jg->ChunksRedone, 0);
+            }
         }
     }
 }
@@ -616,12 +679,12 @@ TEST(SideBySide, FuzzCorpusAndReaderFixturesAreReadAndWrittenAsOnOneThread) {
 // later leaves an output without "hd" and without any entity.
 TEST(SideBySide, EscapeEmptiesTheOutputAsOnOneThread) {
     const std::string input = GeneratedDrawing(3, false, 40);
-    const TRun plain = ReadAndWrite(input, 1, 5, true);
-    const TRun spread = ReadAndWrite(input, 4, 5, true);
+    const TRun plain = ReadAndWrite(input, 1, {5}, true);
+    const TRun spread = ReadAndWrite(input, 4, {5}, true);
     EXPECT_EQ(plain.out, spread.out);
     EXPECT_EQ(spread.out.find("hd"), std::string::npos);
 
-    TSpread threads(4, 5);
+    TSpread threads(4, {5});
     TJGdata jg;
     jg.ReadTempBytes(input);
     int asked = 0;

@@ -134,12 +134,28 @@ TEST(Store, ListsGrowInBlocksOfAThousandZeroFilledEntries) {
         EXPECT_EQ(d.EntNo.Length(), c.length);
         EXPECT_EQ(d.EntLine.Length(), c.length);
         EXPECT_EQ(d.EntLine[c.entries - 1].x1, c.entries);
-        // Entries behind the count are zero-filled.
-        for (int i = c.entries; i < c.length; ++i) {
-            ASSERT_EQ(d.EntLine[i].x1, 0.0) << i;
-            ASSERT_EQ(d.EntNo[i].yn, 0) << i;
+        // Entries appended behind the count are zero-filled, also where the count was lowered
+        // and an entry is appended again over one that was filled.
+        d.EntLineN = c.entries / 2;
+        for (int i = c.entries / 2; i < c.length; ++i) {
+            const TJwwEntLine& e = d.EntLine.Append(d.EntLineN);
+            ASSERT_EQ(&e, &d.EntLine[i]);
+            ASSERT_TRUE(e == TJwwEntLine{}) << i;
         }
     }
+}
+
+// A text list rewound and appended again: every entry zero-filled, its strings empty, and the
+// blocks the same.
+TEST(Store, ARewoundListIsZeroFilledAgainAsItIsAppended) {
+    TJGdata d;
+    for (int i = 0; i < 1500; ++i) d.EntText.Append(d.EntTextN).st = u"a text longer than the short-string buffer";
+    const TJwwEntText* first = &d.EntText[0];
+    d.EntText.Rewind(d.EntTextN);
+    EXPECT_EQ(d.EntTextN, 0);
+    for (int i = 0; i < 2100; ++i) ASSERT_TRUE(d.EntText.Append(d.EntTextN) == TJwwEntText{}) << i;
+    EXPECT_EQ(&d.EntText[0], first);
+    EXPECT_EQ(d.EntText.Length(), 3000);
 }
 
 TEST(Store, EntriesStayInPlaceWhileTheListGrows) {
