@@ -436,6 +436,8 @@ public:
     static inline int WriteChunk = 2000;   // entities formatted per hand-off
     // Chunks the last reading and writing went through side by side (0: on one thread).
     int ChunksRead = 0, ChunksWritten = 0;
+    // Chunks of the last writing whose guessed start state was wrong, formatted again.
+    int ChunksRedone = 0;
 
     // --- appenders ---
     void A_LGrp(int lgrp);
