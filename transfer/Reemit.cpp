@@ -491,7 +491,8 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
                 f.out.Reuse();
                 format(*this, j, crv);
             }
-        });
+        },
+        true);
     ChunksWritten = chunks;
     return true;
 }
