@@ -35,13 +35,12 @@ public:
         : count_(count), ahead_(ahead), prepare_(prepare), produce_(produce), consume_(consume),
           anyThread_(anyThread), done_(static_cast<size_t>(count), 0) {}
 
-    // One thread's share; slot 0 is the calling thread, the only one that consumes. A thread
-    // that finishes a step looks for the next itself; it wakes others only for work it leaves
-    // (every wake costs, under Wine a round trip to its server): a helper, and the calling
-    // thread, for a new item to produce or a place to prepare the next; the calling thread for
-    // the next item to consume.
-    // With consume on any thread every thread waits with the helpers, and the thread that
-    // produces the next item goes on to consume it.
+    // One thread's share; slot 0 is the calling thread, the only one that consumes unless any
+    // thread may (anyThread_: then every thread waits with the helpers, and the thread that has
+    // produced the next item goes on to consume it). A thread that finishes a step looks for the
+    // next itself; it wakes others only for work it leaves (every wake costs, under Wine a round
+    // trip to its server): a helper, and the calling thread, for a new item to produce or a place
+    // to prepare the next; the calling thread for the next item to consume.
     void Run(int slot) {
         std::condition_variable& mine = slot == 0 && !anyThread_ ? caller_ : crew_;
         std::unique_lock lock(m_);

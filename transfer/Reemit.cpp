@@ -405,11 +405,12 @@ struct TWriterState {
 // chunk is formatted once, by a store of its own over this store's lists, from a guessed start
 // state: the guess for the chunk before, brought up to date by the real emitters run over the
 // last item of each key between the two chunks' starts (into a scratch buffer thrown away).
-// As each chunk joins the output, in order on this thread, the state the chunk before ended in
+// As each chunk joins the output, in order (on the thread that formatted it, where it can, so
+// that its lines go to the file from that thread's cache), the state the chunk before ended in
 // is the true start: equal to the guess (the normal case), the chunk's lines go out as they
-// were formatted; else the chunk is formatted again here from the true state. Escape is asked
+// were formatted; else the chunk is formatted again there from the true state. Escape is asked
 // where the plain loop asks it, before the chunk's lines go out; an abort formats the items
-// before it here, so that the attributes stand as the plain loop leaves them.
+// before it from the true state, so that the attributes stand as the plain loop leaves them.
 bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
                                   int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     ChunksWritten = ChunksRedone = 0;
@@ -492,7 +493,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
                 format(*this, j, crv);
             }
         },
-        true);
+        /*consumeOnAnyThread=*/true);
     ChunksWritten = chunks;
     return true;
 }
