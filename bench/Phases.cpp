@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const int rules = static_cast<int>(form.Shown().rules.size());
     const std::clock_t cpu = std::clock();
     form.Button1Click();
-    const double okCpu = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    const std::clock_t okCpu = std::clock() - cpu;
     if (!form.Outcome.TempWritten) {
         std::fputs("t846phases: JWC_TEMP.TXT not written\n", stderr);
         return 1;
@@ -78,9 +78,11 @@ int main(int argc, char** argv) {
     line += " rules " + StrToUtf8(IntToStrS(rules));
     line += " chunks " + StrToUtf8(IntToStrS(t.chunksWritten));
     line += " redone " + StrToUtf8(IntToStrS(t.chunksRedone));
-#ifndef _WIN32   // there clock() is the time since the start
+#ifdef _WIN32   // there clock() is the time since the start
+    (void)okCpu;
+#else
     line += " okcpu ";
-    AppendFloatS(line, RoundDigits(okCpu, 3, 2));
+    AppendFloatS(line, RoundDigits(1000.0 * static_cast<double>(okCpu) / CLOCKS_PER_SEC, 3, 2));
 #endif
     std::puts(line.c_str());
     return 0;
