@@ -638,7 +638,7 @@ TEST(SideBySide, WrongGuessesAreFormattedAgain) {
          "cn0 7 7 0 2\r\nch 0 0 5 0 \"a\r\ncn3\r\nch 0 0 5 0 \"b\r\n" + repeat("0 0 1 1\r\n", 9) +
              "cn0 7 7 0 2\r\nch 0 0 5 0 \"c\r\n",
          false},
-        // Header lines late in the file: the text types and the width flag come at the end.
+        // Header lines late in the file: the text widths come after the texts that use them.
         {"header lines late",
          repeat("lw3\r\n0 0 1 1\r\ncn11\r\nch 0 0 5 0 \"x\r\n", 6) + "hcw 1 2 3 4 5 6 7 8 9 10\r\nlw1\r\n1 2 3 4\r\n",
          false},
