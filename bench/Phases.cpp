@@ -4,11 +4,16 @@
 //
 //   t846phases DIR [TABLE]
 //                      prints "entities N settings MS read MS count MS live MS convert MS
-//                      write MS save MS rules N" (live: one update of the window's live count,
-//                      what every cell edit costs; the save is part of the write). With TABLE, a
-//                      table file, its cells and name rules take the shown table's place first,
-//                      and live is that edit: the effective table worked out again, the count.
+//                      write MS save MS rules N chunks N redone N" (live: one update of the
+//                      window's live count, what every cell edit costs; the save is part of the
+//                      write; chunks: the chunks written side by side, redone: those formatted
+//                      again as their guessed start was wrong), and on systems whose clock()
+//                      counts the processor time of every thread "okcpu MS": that of OK
+//                      (conversion, writing, saving). With TABLE, a table file, its cells and
+//                      name rules take the shown table's place first, and live is that edit: the
+//                      effective table worked out again, the count.
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "helpers/MyFunc.h"
@@ -46,7 +51,9 @@ int main(int argc, char** argv) {
     const int changed = form.Counts->Changed(form.ShownEffective().lay, form.ShownOptions());
     live = TForm1::TTimings::Now() - live;
     const int rules = static_cast<int>(form.Shown().rules.size());
+    const std::clock_t cpu = std::clock();
     form.Button1Click();
+    const std::clock_t okCpu = std::clock() - cpu;
     if (!form.Outcome.TempWritten) {
         std::fputs("t846phases: JWC_TEMP.TXT not written\n", stderr);
         return 1;
@@ -69,6 +76,14 @@ int main(int argc, char** argv) {
         AppendFloatS(line, RoundDigits(ms, 3, 2));
     }
     line += " rules " + StrToUtf8(IntToStrS(rules));
+    line += " chunks " + StrToUtf8(IntToStrS(t.chunksWritten));
+    line += " redone " + StrToUtf8(IntToStrS(t.chunksRedone));
+#ifdef _WIN32   // there clock() is the time since the start
+    (void)okCpu;
+#else
+    line += " okcpu ";
+    AppendFloatS(line, RoundDigits(1000.0 * static_cast<double>(okCpu) / CLOCKS_PER_SEC, 3, 2));
+#endif
     std::puts(line.c_str());
     return 0;
 }

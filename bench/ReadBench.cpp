@@ -62,6 +62,6 @@ int main(int argc, char** argv) {
     }
     const double wall = bench::Now() - wall0, cpu = CpuMs() - cpu0;
     std::printf("read %.1f cpu %.1f peak %.1f size %.1f chunks %d redone %d entities %d\n", wall, cpu,
-                PeakMB(), static_cast<double>(size) / 1e6, jg.ChunksRead, jg.ChunksRedone, jg.EntN);
+                PeakMB(), static_cast<double>(size) / 1e6, jg.ChunksRead, jg.ChunksReadAgain, jg.EntN);
     return 0;
 }

@@ -31,23 +31,29 @@ int ThreadsAsked() {
 class TPipeline {
 public:
     TPipeline(int count, int ahead, const std::function<bool(int)>& prepare,
-              const std::function<void(int, int)>& produce, const std::function<void(int)>& consume)
+              const std::function<void(int, int)>& produce, const std::function<void(int)>& consume,
+              bool anyThread)
         : count_(count), ahead_(ahead), prepare_(prepare), produce_(produce), consume_(consume),
-          done_(static_cast<size_t>(count), 0) {}
+          anyThread_(anyThread), done_(static_cast<size_t>(count), 0) {}
 
-    // One thread's share; slot 0 is the calling thread, the only one that consumes. A thread
-    // that finishes a step looks for the next itself; it wakes others only for work it leaves
-    // (every wake costs, under Wine a round trip to its server): a helper, and the calling
-    // thread, for a new item to produce or a place to prepare the next; the calling thread for
-    // the next item to consume.
+    // One thread's share; slot 0 is the calling thread, the only one that consumes unless any
+    // thread may (anyThread_: then every thread waits with the helpers, and the thread that has
+    // produced the next item goes on to consume it). A thread that finishes a step looks for the
+    // next itself; it wakes others only for work it leaves (every wake costs, under Wine a round
+    // trip to its server): a helper, and the calling thread, for a new item to produce or a place
+    // to prepare the next; the calling thread for the next item to consume.
     void Run(int slot) {
-        Platform::TCondition& mine = slot == 0 ? caller_ : crew_;
+        Platform::TCondition& mine = slot == 0 && !anyThread_ ? caller_ : crew_;
         std::unique_lock lock(m_);
         while (!stop_) {
-            if (Consumable() && (slot == 0 || !consume_)) {
+            if (Consumable() && !consuming_ && (slot == 0 || !consume_ || anyThread_)) {
                 const int item = consumed_;
-                if (consume_ && !Step(lock, [&] { consume_(item); })) break;
+                consuming_ = true;
+                const bool ok = !consume_ || Step(lock, [&] { consume_(item); });
+                consuming_ = false;
+                if (!ok) break;
                 ++consumed_;
+                if (consumed_ == count_ && anyThread_) crew_.notify_all();   // the calling thread may go
                 if (CanPrepare()) crew_.notify_one();
             } else if (CanPrepare()) {
                 preparing_ = true;
@@ -68,7 +74,7 @@ public:
                 if (taken_ == count_) crew_.notify_all();   // helpers with nothing left may go
                 if (!Step(lock, [&] { produce_(item, slot); })) break;
                 done_[static_cast<size_t>(item)] = 1;
-                if (item == consumed_) caller_.notify_one();
+                if (item == consumed_ && !anyThread_) caller_.notify_one();
             } else if (consumed_ == count_ || (slot != 0 && taken_ == count_)) {
                 break;
             } else {
@@ -115,6 +121,7 @@ private:
     const std::function<bool(int)>& prepare_;
     const std::function<void(int, int)>& produce_;
     const std::function<void(int)>& consume_;
+    const bool anyThread_;
     Platform::TLock m_;
     Platform::TCondition caller_, crew_;   // where the calling thread and the helpers wait
     int prepared_ = 0;            // items prepared
@@ -122,6 +129,7 @@ private:
     int taken_ = 0;               // items handed to produce
     std::vector<char> done_;      // produced
     int consumed_ = 0;            // consumed (without consume: produced, counted in order)
+    bool consuming_ = false;
     bool stop_ = false;
     std::exception_ptr failure_;
 };
@@ -209,7 +217,7 @@ int Threads() {
 
 void Pipeline(int count, int threads, int ahead, const std::function<bool(int item)>& prepare,
               const std::function<void(int item, int slot)>& produce,
-              const std::function<void(int item)>& consume) {
+              const std::function<void(int item)>& consume, bool consumeOnAnyThread) {
     threads = std::clamp(std::min(threads, count), 1, kMaxThreads);
     if (threads == 1) {
         for (int item = 0; item < count; ++item) {
@@ -219,7 +227,7 @@ void Pipeline(int count, int threads, int ahead, const std::function<bool(int it
         }
         return;
     }
-    TPipeline pipeline(count, std::max(ahead, threads), prepare, produce, consume);
+    TPipeline pipeline(count, std::max(ahead, threads), prepare, produce, consume, consumeOnAnyThread);
     const std::function<void(int)> share = [&pipeline](int slot) { pipeline.Run(slot); };
     THelpers& helpers = THelpers::Get();
     if (!helpers.Begin(threads - 1, share)) {  // busy with another loop, or no thread to be had

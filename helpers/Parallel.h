@@ -21,7 +21,9 @@ extern int g_ThreadsForTests;
 //   (no further item is prepared, produced or consumed);
 // - produce(item, slot): side by side, once the item is prepared; slot (0 to threads - 1) names
 //   the thread, so that each can keep a scratch of its own;
-// - consume(item), when given: on the calling thread, in order, once the item is produced.
+// - consume(item), when given: in order, once the item is produced: on the calling thread, or
+//   with consumeOnAnyThread on whichever thread finds it next, one item at a time; a thread
+//   that has just produced the next item consumes it itself, while its data are in its cache.
 // At most `ahead` items are prepared and not yet consumed (or, without consume, produced in
 // order), which bounds what the items hold at once. Preparing comes first whenever it may run,
 // as it is the part that cannot be shared. An exception in any step stops the loop; the first
@@ -29,6 +31,6 @@ extern int g_ThreadsForTests;
 // run item by item.
 void Pipeline(int count, int threads, int ahead, const std::function<bool(int item)>& prepare,
               const std::function<void(int item, int slot)>& produce,
-              const std::function<void(int item)>& consume = {});
+              const std::function<void(int item)>& consume = {}, bool consumeOnAnyThread = false);
 
 }  // namespace Parallel

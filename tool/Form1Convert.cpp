@@ -31,6 +31,8 @@ bool TForm1::RunGaibuProc() {
         emitted = TTimings::Now();
     });
     if (emitted >= 0) Timings.save = TTimings::Now() - emitted;
+    Timings.chunksWritten = JG->ChunksWritten;
+    Timings.chunksRedone = JG->ChunksWrittenAgain;
     if (!written.written) Outcome.TempWriteError = Platform::ErrorText(written.error);
     Timings.write = TTimings::Now() - converted;
     return written.written;

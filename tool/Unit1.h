@@ -112,9 +112,11 @@ public:
 
     // How long the steps of the run took, in milliseconds (read by the benchmark): the settings
     // file and the transfer file at start-up, counting the selection, the conversion, and the
-    // output (re-emission and save), of which the save alone.
+    // output (re-emission and save), of which the save alone; and the chunks the output went
+    // through side by side, and of those the ones formatted again (0 on one thread).
     struct TTimings {
         double settings = 0, read = 0, count = 0, convert = 0, write = 0, save = 0;
+        int chunksWritten = 0, chunksRedone = 0;
         static double Now() {
             return std::chrono::duration<double, std::milli>(
                        std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -478,8 +478,9 @@ public:
     static inline size_t ReadChunk = size_t(384) << 10;
     static inline size_t ReadLookBack = size_t(8) << 10;     // every line
     static inline size_t ReadKeywordBack = size_t(120) << 10; // and before that the state lines
-    // Chunks of the last reading whose guessed start state was wrong, read again.
-    int ChunksRedone = 0;
+    // Chunks whose guessed start state was wrong: read again in the last reading, formatted again
+    // in the last writing.
+    int ChunksReadAgain = 0, ChunksWrittenAgain = 0;
 
     // --- appenders ---
     void A_LGrp(int lgrp);

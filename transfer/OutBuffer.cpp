@@ -41,10 +41,6 @@ void TOutBuffer::End() {
 void TOutBuffer::AppendLine(std::string_view bytes) { Put(bytes); }
 
 void TOutBuffer::Put(std::string_view bytes) {
-    if (discard_) {
-        ++count_;
-        return;
-    }
     // Line ends are kept in 32 bits: a transfer file of 4 GiB is beyond any drawing, and is
     // refused as running out of memory would be.
     const size_t need = bytes.size() + 2, end = Size() + bytes.size();
@@ -52,9 +48,9 @@ void TOutBuffer::Put(std::string_view bytes) {
     if (chunks_.empty() || chunks_.back().size - chunks_.back().used < need) {
         const size_t grown = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
         TChunk c;
-        if (spare_.data && spare_.size >= std::max(grown, need)) {
-            c = std::move(spare_);           // a sent block, its pages already the process's
-            spare_ = TChunk{};
+        if (!spares_.empty() && spares_.back().size >= std::max(grown, need)) {
+            c = std::move(spares_.back());   // a block used before, its pages already the process's
+            spares_.pop_back();
             c.used = 0;
         } else {
             c.size = std::max(grown, need);
@@ -84,6 +80,38 @@ void TOutBuffer::Append(TOutBuffer&& other) {
     }
     count_ += other.count_;
     other = TOutBuffer{};
+}
+
+void TOutBuffer::TakeLines(TOutBuffer& from) {
+    if (!sink_) {
+        Append(std::move(from));
+        return;
+    }
+    const size_t total = Size() + from.Size();
+    if (total > std::numeric_limits<std::uint32_t>::max() - 2) throw std::bad_alloc();
+    for (const std::string_view piece : Pieces()) sink_(piece);
+    for (const std::string_view piece : from.Pieces()) sink_(piece);
+    // Every line has left: the last block is the one the next lines go into, from its start.
+    if (!chunks_.empty()) {
+        TChunk last = std::move(chunks_.back());
+        chunks_.clear();
+        last.used = 0;
+        last.start = total;
+        chunks_.push_back(std::move(last));
+    }
+    ends_.clear();
+    count_ += from.count_;
+    sentLines_ = count_;
+    sentBytes_ = total;
+    from.Reuse();
+}
+
+void TOutBuffer::Reuse() {
+    line_.clear();
+    ends_.clear();
+    count_ = 0;
+    for (size_t k = chunks_.size(); k-- > 0;) spares_.push_back(std::move(chunks_[k]));
+    chunks_.clear();
 }
 
 const TOutBuffer::TChunk& TOutBuffer::ChunkOf(size_t at) const {
@@ -126,7 +154,7 @@ void TOutBuffer::Clear() {
         sentBytes_ = 0;
     }
     sink_ = nullptr;
-    spare_ = TChunk{};
+    spares_.clear();
     Truncate(0);
 }
 
@@ -140,7 +168,8 @@ void TOutBuffer::SendFullBlocks() {
         TChunk& c = chunks_[k];
         sink_(std::string_view(c.data.get(), c.used));
         sentBytes_ = c.start + c.used;
-        if (!spare_.data || c.size > spare_.size) spare_ = std::move(c);
+        if (spares_.empty()) spares_.push_back(std::move(c));
+        else if (c.size > spares_.back().size) spares_.back() = std::move(c);
     }
     chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(full));
     // The held lines are the ones that end behind the bytes sent.

@@ -49,9 +49,12 @@ public:
 
     // Moves other's lines (same encoding, none sent) behind these, without copying their bytes.
     void Append(TOutBuffer&& other);
-    // From now on lines are only counted, not kept: for a pass that wants the writer's state alone.
-    void DiscardLines() { discard_ = true; }
-    bool Discarding() const { return discard_; }
+    // The same for a buffer filled again and again: a streaming buffer sends its own lines and
+    // then from's bytes straight from from's blocks, which from keeps, emptied, to be filled
+    // again (Reuse); otherwise from's blocks come here (Append).
+    void TakeLines(TOutBuffer& from);
+    // Drops every line of a buffer that never streamed, keeping its blocks for the next lines.
+    void Reuse();
 
     void StreamTo(TSink sink);                    // from now on settled blocks go to sink
     bool Streaming() const { return static_cast<bool>(sink_); }
@@ -77,6 +80,5 @@ private:
     TSink sink_;
     int sentLines_ = 0;                  // lines that went to the sink
     size_t sentBytes_ = 0;
-    TChunk spare_;                       // a sent block, to be filled again
-    bool discard_ = false;
+    std::vector<TChunk> spares_;         // blocks to be filled again, the next one last
 };

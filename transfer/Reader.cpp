@@ -411,7 +411,7 @@ void TJGdata::JoinChunk(TJGdata& part) {
 }
 
 bool TJGdata::ReadSideBySide(const TTextFile& f) {
-    ChunksRead = ChunksRedone = 0;
+    ChunksRead = ChunksReadAgain = 0;
     const int threads = Parallel::Threads();
     const std::string_view bytes = f.Bytes();
     const size_t first = f.pos, end = bytes.size();
@@ -489,7 +489,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             TJGdata& jg = *part->jg;
             const bool redo = !SameStateBesidesCounts(part->guess);
             if (redo) {
-                ++ChunksRedone;
+                ++ChunksReadAgain;
                 jg.RewindChunk();
                 static_cast<TJGstate&>(jg) = *this;
                 StartChunkCounts(jg);

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "helpers/Parallel.h"
+#include "transfer/EntKinds.h"
 
 namespace {
 
@@ -58,7 +61,6 @@ void SolidColour(TJGdata& jg, int col, int scol, const TJwwEntAttr& a, int color
 // the entity written next.
 template <typename WriteEntity>
 void WithBits(TJGdata& jg, int bits, WriteEntity write) {
-    if (jg.t_Mem.Discarding()) return;   // the state pass: entity lines change no state
     const int before = jg.t_MemN;
     jg.S_Attr(bits);
     const int after = jg.t_MemN;
@@ -303,16 +305,115 @@ void TJGdata::S_EntItem(const TCurveLines& curveLines, int u, int& crv,
     S_EntLineCrv(EntNo[curveLines[k].second].no, pos, crv, a1, a2, a3, a4, a5);
 }
 
-// Writing side by side. Which attribute lines stand before an entity depends only on the
-// attribute lines before it, so a state pass runs the emitters over every item with the entity
-// lines left out and the lines only counted, asks the abort question where the plain loop asks
-// it, and keeps the working attributes (and the open curve) at the start of every chunk of
-// WriteChunk items. Each chunk, once the state pass is through it, is formatted by a store of
-// its own that starts from that state and reads this store's lists; the chunks go into the
-// output in order, and Escape is asked again before each goes.
+namespace {
+
+// The guess of a chunk's start state looks for the last item of each key before the chunk.
+// Items of one key make the same attribute calls with values of the same sort, so the last of
+// each key sets every working attribute as all the items of that key before it did: the key is
+// the kind, parted for texts and dimensions by a free text size (type 0, the only type that
+// sets the free size) and for solids by the arbitrary colour (colour 10, the only one that sets
+// its value). -1 for an entity that writes nothing at its place: a block, a curve's line.
+constexpr int kGuessKeys = 2 * EntKindCount;
+
+template <typename TRec>
+int GuessKey(TEntKind kind, const TRec& r) {
+    bool second = false;
+    if constexpr (std::is_same_v<TRec, TJwwEntBlk>) {
+        return -1;
+    } else if constexpr (std::is_same_v<TRec, TJwwEntLine>) {
+        if (r.CrvNo > 0) return -1;
+    } else if constexpr (std::is_same_v<TRec, TJwwEntText>) {
+        second = r.cn == 0;
+    } else if constexpr (std::is_same_v<TRec, TJwwEntDim>) {
+        second = r.txt.cn == 0;
+    } else {
+        second = kind >= KindSolid2 && r.att.Col == 10;
+    }
+    return 2 * (kind - 1) + (second ? 1 : 0);
+}
+
+int GuessKeyAt(const TJGdata& jg, int pos) {
+    int key = -1;
+    VisitEntity(jg, jg.EntNo[pos], [&](TEntKind kind, const auto& r) { key = GuessKey(kind, r); });
+    return key;
+}
+
+// The last items of each key in the range of positions before a chunk, looked up backwards from
+// the chunk's start to the start of the chunk before it: the guess for that chunk covers what
+// lies further back. A key whose last entity in the drawing has been passed is not looked for
+// again, so that an attribute set once at the top costs no look at all further down.
+class TGuessLook {
+public:
+    explicit TGuessLook(const TJGdata& jg) : jg_(jg) {
+        std::fill(std::begin(lastNo_), std::end(lastNo_), -1);
+        ForEachList(jg, [&](TEntKind kind, const auto& list, int count) {
+            const int first = 2 * (kind - 1);
+            const bool parted = kind == KindText || kind == KindDim || kind >= KindSolid2;
+            for (int i = count - 1; i >= 0; --i) {
+                if (const int key = GuessKey(kind, list[i]); key >= 0 && lastNo_[key] < 0) lastNo_[key] = i;
+                if (lastNo_[first] >= 0 && (!parted || lastNo_[first + 1] >= 0)) break;
+            }
+        });
+    }
+
+    // The items to run for the chunk starting at item to, whose chunk before starts at from:
+    // the last of each key in [from, to), in output order. Items from EntN on are curves' lines:
+    // the one just before the chunk stands for them all, and settles the open curve. An entity
+    // is looked at only while a key of its kind is still looked for.
+    const std::vector<int>& Before(int from, int to) {
+        items_.clear();
+        bool wanted[kGuessKeys];
+        int missing = 0;
+        for (int key = 0; key < kGuessKeys; ++key) missing += (wanted[key] = lastNo_[key] >= 0 && !passed_[key]);
+        if (to > jg_.EntN) {
+            items_.push_back(to - 1);
+            missing -= wanted[0];   // the key of lines
+            wanted[0] = false;
+        }
+        for (int pos = std::min(to, jg_.EntN) - 1; pos >= from && missing > 0; --pos) {
+            const TJwwEntNo& e = jg_.EntNo[pos];
+            if (e.yn < KindLine || e.yn > KindSolidG || !(wanted[2 * (e.yn - 1)] || wanted[2 * e.yn - 1])) continue;
+            const int key = GuessKeyAt(jg_, pos);
+            if (key < 0) continue;
+            if (e.no == lastNo_[key]) passed_[key] = true;
+            if (!wanted[key]) continue;
+            wanted[key] = false;
+            --missing;
+            items_.push_back(pos);
+        }
+        std::sort(items_.begin(), items_.end());
+        return items_;
+    }
+
+private:
+    const TJGdata& jg_;
+    int lastNo_[kGuessKeys];            // index in its kind's list of each key's last entity
+    bool passed_[kGuessKeys]{};         // that entity lies behind the ranges looked through
+    std::vector<int> items_;
+};
+
+// The writer's state between two items: the working attributes and the open curve.
+struct TWriterState {
+    TJGworking working;
+    int crv = 0;
+    bool operator==(const TWriterState&) const = default;
+};
+
+}  // namespace
+
+// Writing side by side, by guess and check. The items are cut into chunks of WriteChunk; each
+// chunk is formatted once, by a store of its own over this store's lists, from a guessed start
+// state: the guess for the chunk before, brought up to date by the real emitters run over the
+// last item of each key between the two chunks' starts (into a scratch buffer thrown away).
+// As each chunk joins the output, in order (on the thread that formatted it, where it can, so
+// that its lines go to the file from that thread's cache), the state the chunk before ended in
+// is the true start: equal to the guess (the normal case), the chunk's lines go out as they
+// were formatted; else the chunk is formatted again there from the true state. Escape is asked
+// where the plain loop asks it, before the chunk's lines go out; an abort formats the items
+// before it from the true state, so that the attributes stand as the plain loop leaves them.
 bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
                                   int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    ChunksWritten = 0;
+    ChunksWritten = ChunksWrittenAgain = 0;
     const int threads = Parallel::Threads();
     const int items = EntN + static_cast<int>(curveLines.size());
     const int size = std::max(WriteChunk, 1);
@@ -320,67 +421,79 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
         return false;
     const int chunks = (items + size - 1) / size;
 
-    // A store over this one's lists, with this one's state, for the state pass and each thread.
+    // A store over this one's lists, with this one's state, for the guess and each thread;
+    // all made here, so that the threads take next to no memory of their own.
     auto reader = [this] {
         auto jg = std::make_unique<TJGdata>();
         static_cast<TJGstate&>(*jg) = *this;
         ForEachOwnList([&](auto list, int TJGstate::*) { (jg.get()->*list).ShareBlocks(this->*list, 0); });
         return jg;
     };
-    struct TStart {
-        TJGworking working;
-        int crv = 0;
-    };
-    std::vector<TStart> starts(static_cast<size_t>(chunks));
-    auto probe = reader();
-    probe->t_Mem.DiscardLines();
-    int probeCrv = 0;
     std::vector<std::unique_ptr<TJGdata>> workers(static_cast<size_t>(threads));
-    std::vector<TOutBuffer> outs(static_cast<size_t>(chunks));
+    for (auto& jg : workers) jg = reader();
+    auto guesser = reader();
+    TGuessLook look(*this);
+    int guessCrv = 0;
+    // The chunks in flight, by chunk number modulo their count: a chunk's place is taken again
+    // only once the chunk has joined the output, and its buffer is filled again.
+    struct TInFlight {
+        TWriterState guess, end;
+        TOutBuffer out;
+    };
+    const int ring = 2 * threads;
+    std::vector<TInFlight> flight(static_cast<size_t>(ring));
+    auto format = [&](TJGdata& jg, int j, int& crv) {
+        for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
+            jg.S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
+            jg.t_Mem.Settle();
+        }
+    };
 
-    // An abort in the state pass leaves the attributes where it stopped; one before a chunk goes
-    // out leaves them as they were at that chunk's start. Either stops the loop (stop).
     std::atomic<bool> stop{false};
-    bool stateAborted = false;
-    int abortedAt = -1;
-    Parallel::Pipeline(chunks, threads, 2 * threads,
+    int crv = 0;   // the open curve of the output so far, with this store's working attributes
+    Parallel::Pipeline(chunks, threads, ring,
         [&](int j) {
             if (stop) return false;
-            starts[static_cast<size_t>(j)] = {*probe, probeCrv};
-            for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
-                if (AbortBefore(curveLines, u)) {
-                    stateAborted = true;
-                    stop = true;
-                    return false;
-                }
-                probe->S_EntItem(curveLines, u, probeCrv, a1, a2, a3, a4, a5, a6, a7, a8);
+            if (j > 0) {
+                for (int u : look.Before((j - 1) * size, j * size))
+                    guesser->S_EntItem(curveLines, u, guessCrv, a1, a2, a3, a4, a5, a6, a7, a8);
+                guesser->t_Mem.Reuse();
             }
+            flight[static_cast<size_t>(j % ring)].guess = {*guesser, guessCrv};
             return true;
         },
         [&](int j, int slot) {
             if (stop) return;
-            auto& jg = workers[static_cast<size_t>(slot)];
-            if (!jg) jg = reader();
-            static_cast<TJGworking&>(*jg) = starts[static_cast<size_t>(j)].working;
-            int crv = starts[static_cast<size_t>(j)].crv;
-            for (int u = j * size, end = std::min(items, u + size); u < end; ++u)
-                jg->S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
-            outs[static_cast<size_t>(j)] = std::move(jg->t_Mem);
-            jg->t_Mem = TOutBuffer{};
+            TJGdata& jg = *workers[static_cast<size_t>(slot)];
+            TInFlight& f = flight[static_cast<size_t>(j % ring)];
+            static_cast<TJGworking&>(jg) = f.guess.working;
+            int workerCrv = f.guess.crv;
+            std::swap(jg.t_Mem, f.out);
+            format(jg, j, workerCrv);
+            std::swap(jg.t_Mem, f.out);
+            f.end = {jg, workerCrv};
         },
         [&](int j) {
             if (stop) return;
-            if (j > 0 && Aborted(abort)) {
-                stop = true;
-                abortedAt = j;
+            TInFlight& f = flight[static_cast<size_t>(j % ring)];
+            const int from = j * size, to = std::min(items, from + size);
+            for (int u = from; u < to; ++u) {
+                if (!AbortBefore(curveLines, u)) continue;
+                for (int v = from; v < u; ++v) S_EntItem(curveLines, v, crv, a1, a2, a3, a4, a5, a6, a7, a8);
+                aborted = stop = true;
                 return;
             }
-            t_Mem.Append(std::move(outs[static_cast<size_t>(j)]));
-            t_Mem.Settle();
-        });
-    aborted = stateAborted || abortedAt >= 0;
-    if (abortedAt >= 0) static_cast<TJGworking&>(*this) = starts[static_cast<size_t>(abortedAt)].working;
-    else static_cast<TJGworking&>(*this) = *probe;   // as the last line (or the abort) left them
+            if (f.guess == TWriterState{*this, crv}) {
+                static_cast<TJGworking&>(*this) = f.end.working;
+                crv = f.end.crv;
+                t_Mem.TakeLines(f.out);
+            } else {
+                ++ChunksWrittenAgain;
+                f.out.Reuse();
+                format(*this, j, crv);
+            }
+        },
+        /*consumeOnAnyThread=*/true);
     ChunksWritten = chunks;
     return true;
 }

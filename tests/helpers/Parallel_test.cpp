@@ -1,5 +1,5 @@
 // The parallel loop: every item through each step once, preparing in order, consuming in order
-// on the calling thread, a window on what is prepared ahead, and stops and exceptions.
+// (on the calling thread, or one at a time on any), a window on what is prepared ahead, and stops and exceptions.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,9 +24,13 @@ struct TTrace {
 TEST(Pipeline, EveryItemIsPreparedAndConsumedInOrderAndProducedOnce) {
     struct Case { int count, threads, ahead; };
     const Case cases[] = {{0, 4, 8}, {1, 4, 8}, {7, 1, 2}, {7, 2, 2}, {100, 3, 3}, {100, 8, 16}, {333, 8, 8}};
+    for (const bool anyThread : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " items, " << c.threads << " threads, ahead " << c.ahead);
+        SCOPED_TRACE(testing::Message() << c.count << " items, " << c.threads << " threads, ahead " << c.ahead
+                                        << (anyThread ? ", consumed on any thread" : ""));
         TTrace t;
+        std::atomic<int> consuming{0};
+        bool overlapped = false;
         t.produced.assign(static_cast<size_t>(c.count), 0);
         Parallel::Pipeline(c.count, c.threads, c.ahead,
             [&](int i) {
@@ -43,17 +47,26 @@ TEST(Pipeline, EveryItemIsPreparedAndConsumedInOrderAndProducedOnce) {
                 ++t.produced[static_cast<size_t>(i)];
             },
             [&](int i) {
-                std::lock_guard lock(t.m);
-                if (std::this_thread::get_id() != t.caller) t.consumedElsewhere = true;
-                if (t.produced[static_cast<size_t>(i)] != 1) ADD_FAILURE() << "consumed " << i << " before it was produced";
-                t.consumed.push_back(i);
-            });
+                if (++consuming > 1) overlapped = true;   // checked outside the trace's lock
+                {
+                    std::lock_guard lock(t.m);
+                    if (std::this_thread::get_id() != t.caller) t.consumedElsewhere = true;
+                    if (t.produced[static_cast<size_t>(i)] != 1) ADD_FAILURE() << "consumed " << i << " before it was produced";
+                    t.consumed.push_back(i);
+                }
+                std::this_thread::yield();
+                --consuming;
+            },
+            anyThread);
         std::vector<int> all;
         for (int i = 0; i < c.count; ++i) all.push_back(i);
         EXPECT_EQ(t.prepared, all);
         EXPECT_EQ(t.consumed, all);
         EXPECT_EQ(t.produced, std::vector<int>(static_cast<size_t>(c.count), 1));
-        EXPECT_FALSE(t.consumedElsewhere);
+        if (!anyThread) {
+            EXPECT_FALSE(t.consumedElsewhere);
+        }
+        EXPECT_FALSE(overlapped) << "two items consumed at once";
         EXPECT_FALSE(t.producedUnprepared);
         EXPECT_LE(t.mostAhead, std::max(c.ahead, c.threads));
     }

@@ -664,14 +664,103 @@ TEST(SideBySide, AWrongGuessIsReadAgainAndARightOneKept) {
             CompareSpread(c.input, threads, {1000, 1, 0, 0}, true, &spread);
             if (HasFatalFailure() || IsSkipped()) return;
             if (c.redone) {
-                EXPECT_GE(spread.jg->ChunksRedone, 1);
+                EXPECT_GE(spread.jg->ChunksReadAgain, 1);
                 // The state read again is what later chunks guess from: at most the chunks
                 // already in flight are read again as well.
-                EXPECT_LT(spread.jg->ChunksRedone, spread.jg->ChunksRead - 1);
+                EXPECT_LT(spread.jg->ChunksReadAgain, spread.jg->ChunksRead - 1);
             } else {
-                EXPECT_EQ(spread.jg->ChunksRedone, 0);
+                EXPECT_EQ(spread.jg->ChunksReadAgain, 0);
             }
         }
+    }
+}
+
+// Drawings where the guess of a chunk's start state has to carry what lies far back, or is
+// wrong and the chunk must be formatted again: every chunk size from one entity up, on two and
+// three threads, writes the plain path's bytes; redone says whether a chunk was formatted again.
+TEST(SideBySide, WrongGuessesAreFormattedAgain) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += s;
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        bool redone;   // some chunk's guess is wrong (for chunks of two entities)
+    };
+    const Case cases[] = {
+        // The text type, "cc" and font of one text at the top hold for every later text and
+        // dimension, far behind the look back of any chunk.
+        {"attributes once at the top",
+         "cn0 2.5 3 0.5 4\r\ncc4\r\ncn\"$Font A\r\nch 0 0 5 0 \"top\r\n" +
+             repeat("lc2\r\n0 0 1 1\r\nlc3\r\n1 1 2 2\r\n", 30) + "cn0 2.5 3 0.5 4\r\nch 1 1 5 0 \"end\r\n",
+         false},
+        // A free text size set long before numbered types: it counts again at the next free text.
+        {"free size behind a numbered type",
+         "cn0 7 7 0 2\r\nch 0 0 5 0 \"a\r\ncn3\r\nch 0 0 5 0 \"b\r\n" + repeat("0 0 1 1\r\n", 9) +
+             "cn0 7 7 0 2\r\nch 0 0 5 0 \"c\r\n",
+         false},
+        // Header lines late in the file: the text widths come after the texts that use them.
+        {"header lines late",
+         repeat("lw3\r\n0 0 1 1\r\ncn11\r\nch 0 0 5 0 \"x\r\n", 6) + "hcw 1 2 3 4 5 6 7 8 9 10\r\nlw1\r\n1 2 3 4\r\n",
+         false},
+        // A dimension, a curve and a solid across every chunk end.
+        {"dimensions and curves across chunk ends",
+         repeat("msg\r\n0 0 10 0\r\ncs 0 1 3 0 \"10\r\npl\r\n0 0 1 0\r\n1 0 1 1\r\n1 1 0 1\r\n#\r\nlc10 99\r\nsl 0 0 1 0 1 1\r\nlc1\r\n", 5),
+         false},
+        // A line of colour 10 after one of colour 5: its bare "lc10" leaves the solid's colour
+        // value unknown to the host, so the next solid of colour 10 writes it again. The guess
+        // for the chunk of that solid sees the line of colour 10 alone and takes the value as
+        // known: that chunk is formatted again.
+        {"arbitrary colour left unknown",
+         "lc10 255\r\nsl 0 0 10 0 10 10\r\npt 1 1\r\nlc5\r\n0 0 1 1\r\nlc10\r\n0 0 2 2\r\nlc10 255\r\nsl 0 0 20 0 20 20\r\npt 2 2\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : {2, 3}) {
+            for (int chunk : {1, 2, 3, 5}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
+                const TRun plain = ReadAndWrite(c.input, 1, TSpreadSizes{chunk});
+                const TRun spread = ReadAndWrite(c.input, threads, TSpreadSizes{chunk});
+                if (Parallel::Threads() == 1) {
+                    GTEST_SKIP() << "built for one thread";
+                }
+                ASSERT_GT(spread.jg->ChunksWritten, 1);
+                EXPECT_EQ(plain.out, spread.out);
+                if (chunk == 2) {
+                    EXPECT_EQ(spread.jg->ChunksWrittenAgain > 0, c.redone);
+                }
+            }
+        }
+    }
+}
+
+// Escape at any of the questions leaves what the plain path leaves: the closing layer lines
+// follow from the attributes as the items before the abort left them.
+TEST(SideBySide, EscapeLeavesTheAttributesAsOnOneThread) {
+    std::string input;
+    for (int k = 0; k < 700; ++k)
+        input += "lg" + std::to_string(k / 90 % 10) + "\r\nly" + std::to_string(k % 7) + "\r\n0 0 1 " + std::to_string(k + 1) + "\r\n";
+    auto written = [&](int threads, int escapeAt) {
+        TSpread spread(threads, TSpreadSizes{30});
+        TJGdata jg;
+        jg.ReadTempBytes(input);
+        jg.CurLGrp = 3;
+        jg.CurLay = 5;
+        int asked = 0;
+        jg.abort = [&] { return ++asked == escapeAt; };
+        jg.S_Init();
+        jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+        return std::pair{jg.t_Mem.Bytes(), asked};
+    };
+    for (int escapeAt : {1, 2, 3, 4, 6, 7}) {   // seven questions: entities 0, 100 ... 600
+        SCOPED_TRACE(testing::Message() << "Escape at question " << escapeAt);
+        const auto plain = written(1, escapeAt);
+        const auto spread = written(4, escapeAt);
+        EXPECT_EQ(plain, spread);
+        EXPECT_LE(plain.first.size(), 12u) << "only the closing layer lines";
     }
 }
 

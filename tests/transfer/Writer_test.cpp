@@ -319,6 +319,39 @@ TEST(OutBuffer, LinesOverManyBlocksReadBackAndCutAnywhere) {
     }
 }
 
+// A buffer filled again and again behind a streaming one: its own lines and the taken ones
+// reach the sink in order, whole, and the taken buffer fills its same blocks again; an output
+// kept in memory takes the blocks instead.
+TEST(OutBuffer, TakenLinesGoOutInOrderAndTheirBlocksAreFilledAgain) {
+    for (const bool streaming : {true, false}) {
+        SCOPED_TRACE(streaming ? "streaming" : "kept in memory");
+        TOutBuffer out, chunk;
+        std::string sent, want;
+        if (streaming) out.StreamTo([&sent](std::string_view bytes) { sent += bytes; });
+        int lines = 0;
+        const char* firstBlock = nullptr;
+        for (int round = 0; round < 6; ++round) {
+            out.Add(u"own " + UnicodeString(1, static_cast<char16_t>(u'0' + round)));
+            want += "own " + std::to_string(round) + "\r\n";
+            for (int k = 0; k < 3000 * (round + 1); ++k) {   // over several blocks
+                const std::string line = std::to_string(round) + " " + std::to_string(k) + std::string(static_cast<size_t>(k % 40), 'x');
+                chunk.Add(UnicodeString(line.begin(), line.end()));
+                want += line + "\r\n";
+            }
+            lines += 1 + 3000 * (round + 1);
+            if (streaming && round > 0) {
+                EXPECT_EQ(chunk.Pieces().front().data(), firstBlock) << "its first block again";
+            }
+            firstBlock = chunk.Pieces().front().data();
+            out.TakeLines(chunk);
+            EXPECT_EQ(chunk.Count(), 0);
+            EXPECT_EQ(out.Count(), lines);
+        }
+        out.Settle();
+        EXPECT_TRUE((streaming ? sent + out.Bytes() : out.Bytes()) == want);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Saving
 
