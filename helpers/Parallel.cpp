@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,10 +20,13 @@ namespace {
 constexpr int kMaxThreads = 8;
 
 #ifndef T846_ONE_THREAD
-// T846_THREADS=N: 1-8, or 0 when unset or not a number.
+// T846_THREADS=N: 1-8 (more counts as 8); "all": the processors, at most 8; 0 when unset or
+// neither.
 int ThreadsAsked() {
     const char* v = std::getenv("T846_THREADS");
-    if (!v || *v < '0' || *v > '9') return 0;
+    if (!v) return 0;
+    if (std::string_view(v) == "all") return std::clamp(Platform::Processors(), 1, kMaxThreads);
+    if (*v < '0' || *v > '9') return 0;
     const int n = std::atoi(v);
     return n <= 0 ? 0 : std::min(n, kMaxThreads);
 }
@@ -211,7 +215,10 @@ int Threads() {
 #else
     if (g_ThreadsForTests > 0) return std::min(g_ThreadsForTests, kMaxThreads);
     if (const int asked = ThreadsAsked()) return asked;
-    return std::clamp(Platform::Processors(), 1, kMaxThreads);
+    // One thread unless asked: spread over the cores, the reading and writing take less time
+    // but more processor time and memory than on one (docs/benchmark.md), beyond what the
+    // tool may take.
+    return 1;
 #endif
 }
 

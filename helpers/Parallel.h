@@ -6,17 +6,17 @@
 
 namespace Parallel {
 
-// Threads the heavy phases use: min(processors, 8). 1 (the plain path: everything on the
-// calling thread) on a one-processor machine, in a build configured with T846_ONE_THREAD, or
-// with T846_THREADS=1 in the environment; T846_THREADS=N asks for N threads (1-8) whatever the
-// machine has.
+// Threads the heavy phases use: 1 (the plain path: everything on the calling thread) unless
+// the environment asks for more, T846_THREADS=N for N threads (2-8) whatever the machine has,
+// T846_THREADS=all for the processors this process may use (at most 8). Always 1 in a build
+// configured with T846_ONE_THREAD.
 int Threads();
 // Test seam: a thread count in place of the machine's and of T846_THREADS (0: none), so that
 // a test can compare the plain path with the threads on any machine. Never set outside tests.
 extern int g_ThreadsForTests;
 
 // Items 0 ... count - 1 go through up to three steps, on up to `threads` threads (the calling
-// thread among them; threads started for this call and joined before it returns):
+// thread among them; the others are helper threads started once and parked between loops):
 // - prepare(item): one item at a time, in order, on any of the threads; false stops the loop
 //   (no further item is prepared, produced or consumed);
 // - produce(item, slot): side by side, once the item is prepared; slot (0 to threads - 1) names

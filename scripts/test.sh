@@ -19,8 +19,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
-# The plain path: the reading and writing on one thread, as T846_THREADS=1 forces them.
-T846_THREADS=1 ctest --test-dir build/native --output-on-failure -j"$jobs"
+# Again with the reading and writing spread over four threads (one by default).
+T846_THREADS=4 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
