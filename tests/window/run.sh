@@ -849,7 +849,9 @@ if start_tool; then
     key F4
     key Escape                                       # leaves the palette alone
     kill -0 "$pid" 2>/dev/null || fail "Escape in the palette closed the window"
-    check "palette left" "$(cell_text 3 4 | cut -d' ' -f1)" "$(( (2 + 3) % 9 + 1 ))"
+    # The grid answers once the palette has gone (once, on a loaded machine, not at once).
+    for _ in $(seq 20); do left=$(cell_text 3 4 | cut -d' ' -f1); [ -n "$left" ] && break; sleep 0.1; done
+    check "palette left" "$left" "$(( (2 + 3) % 9 + 1 ))"
     key alt+y
     wait_exit
     check "saved edit" "$(dat_line "$dir/t846.dat" "$(value_line 2 0)")" 9
