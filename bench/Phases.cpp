@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     line += " rules " + StrToUtf8(IntToStrS(rules));
     line += " chunks " + StrToUtf8(IntToStrS(t.chunksWritten));
-    line += " redone " + StrToUtf8(IntToStrS(t.chunksRedone));
+    line += " redone " + StrToUtf8(IntToStrS(t.chunksWrittenAgain));
 #ifdef _WIN32   // there clock() is the time since the start
     (void)okCpu;
 #else

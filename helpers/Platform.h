@@ -30,7 +30,6 @@ public:
             Reset();
             std::swap(at_, other.at_);
             std::swap(size_, other.size_);
-            std::swap(released_, other.released_);
         }
         return *this;
     }
@@ -38,19 +37,16 @@ public:
 
     std::string_view Bytes() const { return {static_cast<const char*>(at_), size_}; }
     void Reset();
-    // Hands the pages wholly before byte upTo back to the system: they leave the process's
-    // memory, and should they be read again they come back from the file, unchanged.
-    void Release(size_t upTo);
-    // The same for the pages from the one that holds byte from to the last one wholly before
-    // to, for readers that each walk a part of the file; safe to call from several threads at
-    // once (a page handed back while another reader is on it only comes back from the file).
+    // Hands the pages from the one that holds byte from to the last one wholly before to back
+    // to the system: they leave the process's memory, and should they be read again they come
+    // back from the file, unchanged. Safe to call from several threads at once (a page handed
+    // back while another reader is on it only comes back from the file).
     void ReleaseRange(size_t from, size_t to) const;
 
 private:
     friend bool MapWholeFile(const UnicodeString& path, TFileMapping& out, size_t minSize);
     void* at_ = nullptr;
     size_t size_ = 0;
-    size_t released_ = 0;   // bytes from the start handed back
 };
 
 // Maps a whole regular file of at least minSize bytes in one operation: the file's bytes without

@@ -174,17 +174,6 @@ void TFileMapping::Reset() {
     if (at_) ::munmap(at_, size_);
     at_ = nullptr;
     size_ = 0;
-    released_ = 0;
-}
-
-void TFileMapping::Release(size_t upTo) {
-    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    upTo = std::min(upTo, size_) / page * page;
-    if (!at_ || upTo <= released_) return;
-    // The mapping is private and read-only: its pages are the file's, and dropping them loses
-    // nothing (a failure only leaves them where they are).
-    ::madvise(static_cast<char*>(at_) + released_, upTo - released_, MADV_DONTNEED);
-    released_ = upTo;
 }
 
 void TFileMapping::ReleaseRange(size_t from, size_t to) const {

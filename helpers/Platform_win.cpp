@@ -127,17 +127,6 @@ void TFileMapping::Reset() {
     if (at_) UnmapViewOfFile(at_);
     at_ = nullptr;
     size_ = 0;
-    released_ = 0;
-}
-
-void TFileMapping::Release(size_t upTo) {
-    constexpr size_t kPage = 4096;
-    upTo = std::min(upTo, size_) / kPage * kPage;
-    if (!at_ || upTo <= released_) return;
-    // Unlocking pages that were never locked takes them out of the process's working set (the
-    // call then reports that they were not locked); read again, they come back from the file.
-    VirtualUnlock(static_cast<char*>(at_) + released_, upTo - released_);
-    released_ = upTo;
 }
 
 void TFileMapping::ReleaseRange(size_t from, size_t to) const {

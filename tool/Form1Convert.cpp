@@ -32,7 +32,7 @@ bool TForm1::RunGaibuProc() {
     });
     if (emitted >= 0) Timings.save = TTimings::Now() - emitted;
     Timings.chunksWritten = JG->ChunksWritten;
-    Timings.chunksRedone = JG->ChunksWrittenAgain;
+    Timings.chunksWrittenAgain = JG->ChunksWrittenAgain;
     if (!written.written) Outcome.TempWriteError = Platform::ErrorText(written.error);
     Timings.write = TTimings::Now() - converted;
     return written.written;

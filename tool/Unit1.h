@@ -116,7 +116,7 @@ public:
     // through side by side, and of those the ones formatted again (0 on one thread).
     struct TTimings {
         double settings = 0, read = 0, count = 0, convert = 0, write = 0, save = 0;
-        int chunksWritten = 0, chunksRedone = 0;
+        int chunksWritten = 0, chunksWrittenAgain = 0;
         static double Now() {
             return std::chrono::duration<double, std::milli>(
                        std::chrono::steady_clock::now().time_since_epoch()).count();

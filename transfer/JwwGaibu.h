@@ -171,8 +171,8 @@ struct TJwwPLine {
 //
 // For the writing side by side (Reemit.cpp) a list can also share the blocks of another list
 // (ShareBlocks) and read them. For the reading side by side (Reader.cpp) a chunk's list is moved
-// to the end of the store's (MoveTo) and then rewound (Rewind) for the next chunk, keeping its
-// blocks and their entries, which are zero-filled again as they are appended again.
+// to the end of the store's (MoveTo) and then appended again from a count of 0 for the next chunk,
+// keeping its blocks and their entries, which are zero-filled again as they are appended again.
 template <typename T>
 class TGrowList {
 public:
@@ -255,8 +255,6 @@ public:
             to.made_ = std::max(to.made_, toCount);
         }
     }
-    // Sets count to 0 and keeps the blocks and their entries, for appending again.
-    void Rewind(int& count) { count = 0; }
 
 private:
     // Raw memory: entries are made as they are appended.
@@ -572,7 +570,6 @@ private:
     bool ReadSideBySide(const TTextFile& f);
     // A chunk's store (the reading side by side): every list rewound and the counts as at a
     // chunk's start (StartChunkCounts); the rest of the state stays.
-    void RewindChunk();
     static void StartChunkCounts(TJGstate& s);   // 0, and curve numbers from a base of their own
     // Whether this store's state is guess, the counts left out (guess's are overwritten).
     bool SameStateBesidesCounts(TJGstate& guess) const;

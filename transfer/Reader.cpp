@@ -348,15 +348,7 @@ namespace {
 // meaning "no curve" and a line of a curve open at the chunk's start has the number kChunkCurveBase.
 constexpr int kChunkCurveBase = 1 << 30;
 
-constexpr size_t kJoinedReleaseStep = size_t(1) << 20;
-
 }  // namespace
-
-void TJGdata::RewindChunk() {
-    EntNo.Rewind(EntN);
-    ForEachList(*this, [](TEntKind, auto& list, int& count) { list.Rewind(count); });
-    StartChunkCounts(*this);
-}
 
 void TJGdata::StartChunkCounts(TJGstate& s) {
     ForEachOwnList([&s](auto, int TJGstate::*count) { s.*count = 0; });
@@ -469,8 +461,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 std::lock_guard lock(m);
                 base = known;
             }
-            jg.RewindChunk();
-            static_cast<TJGstate&>(jg) = base->state;
+            static_cast<TJGstate&>(jg) = base->state;   // its counts already from zero
             // A line start at most `back` bytes before the chunk, and not before the state known.
             const auto backFrom = [&](size_t back) {
                 const size_t at = from - std::min(from - base->at, back);
@@ -479,7 +470,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             const size_t near = backFrom(ReadLookBack), far = backFrom(ReadLookBack + ReadKeywordBack);
             if (far < near) jg.ReadLines8<true>(f, far, near, false);
             if (near < from) jg.ReadLines8<false>(f, near, from, false);
-            if (far < from) jg.RewindChunk();
+            if (far < from) StartChunkCounts(jg);
             part.guess = jg;
             jg.ReadLines8<false>(f, from, to, false);
         },
@@ -490,7 +481,6 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             const bool redo = !SameStateBesidesCounts(part->guess);
             if (redo) {
                 ++ChunksReadAgain;
-                jg.RewindChunk();
                 static_cast<TJGstate&>(jg) = *this;
                 StartChunkCounts(jg);
                 jg.ReadLines8<false>(f, starts[k], starts[k + 1], false);
@@ -499,7 +489,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
             // The file's pages go back behind the chunks joined, from this thread alone and a
             // megabyte or more at a time: each time costs every thread of the process a flush of
             // its address translations.
-            if (starts[k + 1] - releasedUpTo >= kJoinedReleaseStep || k + 1 == starts.size() - 1) {
+            if (starts[k + 1] - releasedUpTo >= kReleaseStep || k + 1 == starts.size() - 1) {
                 f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
                 releasedUpTo = starts[k + 1];
             }

@@ -325,8 +325,8 @@ TEST(TextFile, LargeTextFilesAreMappedInPlaceAndReadTheSame) {
             EXPECT_EQ(f.pos, g.pos);
             EXPECT_EQ(f.mapped.Bytes().empty(), size < from);
             // Pages handed back come back from the file when read again, unchanged.
-            f.mapped.Release(size / 2);
-            f.mapped.Release(size / 3);
+            f.mapped.ReleaseRange(0, size / 2);
+            f.mapped.ReleaseRange(size / 3, size);
             EXPECT_TRUE(f.Bytes() == bytes);
             UnicodeString a, b;
             int lines = 0;

@@ -145,13 +145,13 @@ TEST(Store, ListsGrowInBlocksOfAThousandZeroFilledEntries) {
     }
 }
 
-// A text list rewound and appended again: every entry zero-filled, its strings empty, and the
+// A text list appended again from a count of 0: every entry zero-filled, its strings empty, and the
 // blocks the same.
 TEST(Store, ARewoundListIsZeroFilledAgainAsItIsAppended) {
     TJGdata d;
     for (int i = 0; i < 1500; ++i) d.EntText.Append(d.EntTextN).st = u"a text longer than the short-string buffer";
     const TJwwEntText* first = &d.EntText[0];
-    d.EntText.Rewind(d.EntTextN);
+    d.EntTextN = 0;
     EXPECT_EQ(d.EntTextN, 0);
     for (int i = 0; i < 2100; ++i) ASSERT_TRUE(d.EntText.Append(d.EntTextN) == TJwwEntText{}) << i;
     EXPECT_EQ(&d.EntText[0], first);
