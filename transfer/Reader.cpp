@@ -96,6 +96,8 @@ bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
 // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
 // the file and the store it fills are not in memory whole at the same time.
 constexpr size_t kReleaseStep = size_t(1) << 20;
+// A file from which on the store's blocks are asked for in 2 MB pages.
+constexpr size_t kHugePagesFrom = size_t(16) << 20;
 
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
 constexpr size_t kLongWay = kNotSplit - 1;
@@ -252,6 +254,9 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 }
 
 void TJGdata::ReadTempLines(TTextFile& f) {
+    // The store of a large drawing grows to tens of megabytes: in 2 MB pages it costs the system
+    // a page fault per 2 MB instead of 512 (TBlockArena).
+    blocks_.UseHugePages(f.Bytes().size() >= kHugePagesFrom);
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     if (eightBit) {
         if (!ReadSideBySide(f)) ReadLines8<false>(f, f.pos, f.Bytes().size(), true);
@@ -411,13 +416,24 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
 
     // Chunk k is [starts[k], starts[k + 1]); each starts behind a line end.
     const auto lineStartFrom = [bytes](size_t at) { return NextLineStart8(bytes, LineEnd8(bytes, at)); };
+    // Chunks in flight hold their records and their pages of the file beside the store. In the
+    // last stretch, where the store is nearly whole, that would raise the peak: there the chunks
+    // shrink with what is left, and their stores are emptied as each is joined, so that what the
+    // chunks in flight hold stays below what the store has still to grow by.
+    const size_t lastStretch = 3 * static_cast<size_t>(threads) * ReadChunk;
     std::vector<size_t> starts{first};
     while (starts.back() < end) {
-        const size_t size = starts.size() == 1 ? ReadFirstChunk : ReadChunk;
+        const size_t left = end - starts.back();
+        const size_t size = starts.size() == 1 ? ReadFirstChunk
+                            : left < lastStretch ? std::max(left / (3 * static_cast<size_t>(threads)), ReadChunk / 16)
+                                                 : ReadChunk;
         starts.push_back(lineStartFrom(std::min(starts.back() + std::max<size_t>(size, 1), end) - 1));
     }
     const int chunks = static_cast<int>(starts.size()) - 1;
     if (chunks < 2) return false;
+    // Finding the line ends mapped the pages around every chunk's start; they come back as each
+    // chunk is read, and until then would only add to the memory the reading holds.
+    f.mapped.ReleaseRange(starts[1], end);
 
     ReadLines8<false>(f, starts[0], starts[1], true);
 
@@ -437,6 +453,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
         TJGstate guess;                // the state it was read from
     };
     std::vector<std::unique_ptr<TPart>> idle, parts(static_cast<size_t>(chunks));
+    int prepared = 0;                  // chunks given a store
     size_t releasedUpTo = starts[1];
 
     // Item i is chunk i + 1.
@@ -450,6 +467,7 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 part = std::move(idle.back());
                 idle.pop_back();
             }
+            ++prepared;
             return true;
         },
         [&](int i, int) {
@@ -486,9 +504,9 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 jg.ReadLines8<false>(f, starts[k], starts[k + 1], false);
             }
             JoinChunk(jg);
-            // The file's pages go back behind the chunks joined, from this thread alone and a
-            // megabyte or more at a time: each time costs every thread of the process a flush of
-            // its address translations.
+            // The file's pages go back behind the chunks joined, from one thread at a time (the
+            // one joining) and a megabyte or more at a time: each time costs every thread of the
+            // process a flush of its address translations.
             if (starts[k + 1] - releasedUpTo >= kReleaseStep || k + 1 == starts.size() - 1) {
                 f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
                 releasedUpTo = starts[k + 1];
@@ -499,8 +517,13 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 StartChunkCounts(now->state);
                 known = std::move(now);
             }
-            idle.push_back(std::move(part));
-        });
+            // In the last stretch a store is emptied (the next chunk takes only the memory it
+            // needs), and one that no later chunk will take goes.
+            if (end - starts[k + 1] < lastStretch) jg.FreeEntities();
+            if (prepared < chunks - 1) idle.push_back(std::move(part));
+        },
+        // Joined by the thread that read the chunk, where it can: the records are in its cache.
+        /*consumeOnAnyThread=*/true);
     // The chunks' stores go, and the memory the threads took for them goes back, before the
     // writing takes memory of its own.
     idle.clear();

@@ -440,7 +440,9 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
         TWriterState guess, end;
         TOutBuffer out;
     };
-    const int ring = 2 * threads;
+    // One place more than threads for a chunk that waits for its turn while all threads are at
+    // work, and one for its successor: the chunks in flight hold their lines beside the store.
+    const int ring = threads + 2;
     std::vector<TInFlight> flight(static_cast<size_t>(ring));
     auto format = [&](TJGdata& jg, int j, int& crv) {
         for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
