@@ -21,7 +21,6 @@ int StrToIntDef0(std::string_view s);
 double StrToFloatDef0(std::string_view s);
 void AppendIntS(std::string& out, int v);          // IntToStrS, appended as ASCII
 void AppendFloatS(std::string& out, double x);     // FloatToStrS, appended as ASCII
-double FloatAsWritten(double x);                   // x through FloatToStrS and back, no text kept
 // Several values so, each after a blank (the first too when blankFirst).
 void AppendFloatsS(std::string& out, std::initializer_list<double> values, bool blankFirst = true);
 

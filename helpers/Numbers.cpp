@@ -581,11 +581,6 @@ UnicodeString FloatToStrS(double x) {
     return UnicodeString(buf, FormatFloat(buf, x));
 }
 
-double FloatAsWritten(double x) {
-    char b[48];
-    return ParseFloat(std::string_view(b, static_cast<size_t>(FormatFloat(b, x) - b)));
-}
-
 void AppendFloatS(std::string& out, double x) {
     // Written in place with room to spare, then cut to length: copied from a buffer just
     // written, the bytes would have to wait for its stores.

@@ -36,7 +36,11 @@ inline double Dbl(double v) {
 // more than the tolerance but are written alike would reach the host with zero length, and vanish
 // on the next run. Rounding moves a value by at most 5e-15 of its size, so only a difference that
 // close to the tolerance needs the written values.
-double Written(double v) { return FloatAsWritten(v); }
+double Written(double v) {
+    std::string s;
+    AppendFloatS(s, v);
+    return StrToFloatDef0(std::string_view(s));
+}
 
 // b - a as written.
 double WrittenGap(double a, double b) {
