@@ -62,7 +62,7 @@ if [ "${WINE:-1}" != 0 ] && command -v wine >/dev/null && command -v x86_64-w64-
   win=(--win-t846 build/bench-win64/t846.exe --win-phases build/bench-win64/t846phases.exe)
 fi
 
-echo "bash bench/run.sh (RUNS=$runs) on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, T846_THREADS=${T846_THREADS:-unset (one thread)}, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "bash bench/run.sh (RUNS=$runs) on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, T846_THREADS=${T846_THREADS:-unset, so min($(nproc), 4) threads}, load $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/t846bench" --t846 "$build/t846" --phases "$build/bench/t846phases" --awk bench/recolour.awk --dat "$data/t846.dat" \
     --work "$build/work" --runs "$runs" \
     --main cp932-1M --small cp932-10k --curves curves-1M --flat flat-1M "${win[@]}" "${files[@]}"

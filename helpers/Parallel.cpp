@@ -18,6 +18,7 @@ namespace Parallel {
 namespace {
 
 constexpr int kMaxThreads = 8;
+constexpr int kDefaultThreads = 4;
 
 #ifndef T846_ONE_THREAD
 // T846_THREADS=N: 1-8 (more counts as 8); "all": the processors, at most 8; 0 when unset or
@@ -215,10 +216,9 @@ int Threads() {
 #else
     if (g_ThreadsForTests > 0) return std::min(g_ThreadsForTests, kMaxThreads);
     if (const int asked = ThreadsAsked()) return asked;
-    // One thread unless asked: spread over the cores, the reading and writing take less time
-    // but more processor time and memory than on one (docs/benchmark.md), beyond what the
-    // tool may take.
-    return 1;
+    // Up to four: beyond four the processor time and the memory the chunks in flight hold grow
+    // faster than the wait shrinks (docs/benchmark.md).
+    return std::clamp(Platform::Processors(), 1, kDefaultThreads);
 #endif
 }
 

@@ -6,10 +6,10 @@
 
 namespace Parallel {
 
-// Threads the heavy phases use: 1 (the plain path: everything on the calling thread) unless
-// the environment asks for more, T846_THREADS=N for N threads (2-8) whatever the machine has,
-// T846_THREADS=all for the processors this process may use (at most 8). Always 1 in a build
-// configured with T846_ONE_THREAD.
+// Threads the heavy phases use: the processors this process may use, at most 4, unless the
+// environment asks otherwise: T846_THREADS=N for N threads (1, the plain path with everything on
+// the calling thread, to 8) whatever the machine has, T846_THREADS=all for the processors (at
+// most 8). Always 1 in a build configured with T846_ONE_THREAD.
 int Threads();
 // Test seam: a thread count in place of the machine's and of T846_THREADS (0: none), so that
 // a test can compare the plain path with the threads on any machine. Never set outside tests.

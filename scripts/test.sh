@@ -18,8 +18,10 @@ bash scripts/install-deps.sh
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j"$jobs"
+# On one thread, the plain path; with the machine's default (its processors, at most four); and
+# with the reading and writing spread over four threads whatever the machine has.
+T846_THREADS=1 ctest --test-dir build/native --output-on-failure -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
-# Again with the reading and writing spread over four threads (one by default).
 T846_THREADS=4 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release \

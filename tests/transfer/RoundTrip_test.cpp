@@ -513,6 +513,12 @@ private:
     size_t first_, readChunk_, lookBack_, keywordBack_;
 };
 
+// A build with the one-thread option runs the plain path whatever a test asks for.
+bool BuiltForOneThread() {
+    TSpread spread(2, {});
+    return Parallel::Threads() == 1;
+}
+
 // The store as read, and the bytes written back with "hd" in front ("hq" when aborted at once).
 struct TRun {
     std::unique_ptr<TJGdata> jg = std::make_unique<TJGdata>();
@@ -576,7 +582,7 @@ void CompareSpread(const std::string& input, int threads, TSpreadSizes sizes, bo
     TRun spread = ReadAndWrite(input, threads, sizes);
     if (spreadRun) *spreadRun = std::move(spread);
     const TRun& spreadNow = spreadRun ? *spreadRun : spread;
-    if (Parallel::Threads() == 1 && threads > 1) GTEST_SKIP() << "built for one thread";
+    if (BuiltForOneThread() && threads > 1) GTEST_SKIP() << "built for one thread";
     EXPECT_EQ(plain.jg->ChunksRead, 0);
     EXPECT_EQ(plain.jg->ChunksWritten, 0);
     if (eightBit && std::count(input.begin(), input.end(), '\n') > 2) {
@@ -748,7 +754,7 @@ TEST(SideBySide, WrongGuessesAreFormattedAgain) {
                 SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
                 const TRun plain = ReadAndWrite(c.input, 1, TSpreadSizes{chunk});
                 const TRun spread = ReadAndWrite(c.input, threads, TSpreadSizes{chunk});
-                if (Parallel::Threads() == 1) {
+                if (BuiltForOneThread()) {
                     GTEST_SKIP() << "built for one thread";
                 }
                 ASSERT_GT(spread.jg->ChunksWritten, 1);
