@@ -18,7 +18,7 @@ void* TBlockArena::Take(size_t bytes) {
         size_t size = runs_.empty() ? kFirstRun : std::min(runs_.back().size * 2, kLargestRun);
         while (size < bytes) size *= 2;
         runs_.reserve(runs_.size() + 1);             // so that the push below cannot throw
-        void* const run = Platform::TakeRun(size, hugePages_);
+        void* const run = Platform::TakeRun(size);
         if (!run) throw std::bad_alloc();
         runs_.push_back({static_cast<char*>(run), size});
         used_ = 0;

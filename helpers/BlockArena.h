@@ -22,10 +22,6 @@ public:
     void* Take(size_t bytes);
     // Every run goes back to the system: nothing taken before may be used any more.
     void Reset();
-    // Runs in 2 MB pages where the system has them (Platform::TakeRun): for a store of tens of
-    // megabytes, whose 4 KB pages would cost the system a fault each. From the next run on.
-    void UseHugePages(bool on) { hugePages_ = on; }
-
     // Whether stores take their blocks from an arena (true) or from the heap one at a time (false:
     // the plain path, which a test compares with).
     static bool Enabled;
@@ -37,5 +33,4 @@ private:
     };
     std::vector<TRun> runs_;
     size_t used_ = 0;            // bytes of the last run handed out
-    bool hugePages_ = false;
 };

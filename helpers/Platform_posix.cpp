@@ -418,27 +418,9 @@ void GiveBackFreeMemory() {
 #endif
 }
 
-namespace {
-constexpr size_t kHugePage = size_t{2} << 20;
-}
-
-void* TakeRun(size_t bytes, bool hugePages) {
-    if (!hugePages) {
-        void* const p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : p;
-    }
-    // Mapped 2 MB larger and cut to a 2 MB boundary: only whole aligned 2 MB pages can be huge.
-    const size_t span = bytes + kHugePage;
-    void* const p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    const auto at = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
-    if (start > at) ::munmap(p, start - at);
-    if (const size_t tail = at + span - (start + bytes)) ::munmap(reinterpret_cast<void*>(start + bytes), tail);
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);   // a hint: where refused, 4 KB pages
-#endif
-    return reinterpret_cast<void*>(start);
+void* TakeRun(size_t bytes) {
+    void* const p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
 }
 
 void GiveBackRun(void* run, size_t bytes) {

@@ -385,7 +385,7 @@ void GiveBackFreeMemory() {
     HeapCompact(GetProcessHeap(), 0);
 }
 
-void* TakeRun(size_t bytes, bool) {
+void* TakeRun(size_t bytes) {
     // Committed whole (charged to the commit limit, not to the working set): pages come as they
     // are first touched.
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

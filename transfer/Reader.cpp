@@ -96,8 +96,6 @@ bool RestOfLine(const char* b, size_t i, size_t n, size_t& lineEnd) {
 // A mapped file's pages go back to the system a megabyte at a time behind the reading, so that
 // the file and the store it fills are not in memory whole at the same time.
 constexpr size_t kReleaseStep = size_t(1) << 20;
-// A file from which on the store's blocks are asked for in 2 MB pages.
-constexpr size_t kHugePagesFrom = size_t(16) << 20;
 
 constexpr size_t kNotSplit = static_cast<size_t>(-1);
 constexpr size_t kLongWay = kNotSplit - 1;
@@ -254,9 +252,6 @@ void TJGdata::ReadTempBytes(std::string bytes) {
 }
 
 void TJGdata::ReadTempLines(TTextFile& f) {
-    // The store of a large drawing grows to tens of megabytes: in 2 MB pages it costs the system
-    // a page fault per 2 MB instead of 512 (TBlockArena).
-    blocks_.UseHugePages(f.Bytes().size() >= kHugePagesFrom);
     const bool eightBit = f.enc == TTextEnc::Ansi || f.enc == TTextEnc::Utf8;
     if (eightBit) {
         if (!ReadSideBySide(f)) ReadLines8<false>(f, f.pos, f.Bytes().size(), true);

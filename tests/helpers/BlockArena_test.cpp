@@ -11,10 +11,8 @@
 namespace {
 
 TEST(BlockArena, PiecesAreAlignedApartAndKeepWhatIsWrittenIntoThem) {
-    for (const bool huge : {false, true}) {
-        SCOPED_TRACE(huge ? "2 MB pages" : "4 KB pages");
+    {
         TBlockArena arena;
-        arena.UseHugePages(huge);
         // Sizes of every kind's block, one larger than the first run, and odd ones.
         const size_t sizes[] = {64000, 256000, 1, 88000, size_t{5} << 20, 100, 160000, 3000000, 48000};
         struct TPiece { unsigned char* p; size_t n; unsigned char mark; };
