@@ -173,9 +173,5 @@ int Processors();                     // processors this process may run on (its
 // Gives the heap's free memory back to the system where the C library keeps it (the free memory
 // of the heaps other threads used above all); nothing where it does not.
 void GiveBackFreeMemory();
-// A run of bytes of zero-filled memory straight from the system, or nullptr when there is none;
-// pages are taken as they are first touched, and all go back at once with the run.
-void* TakeRun(size_t bytes);
-void GiveBackRun(void* run, size_t bytes);   // a run from TakeRun, with the size asked for
 
 }  // namespace Platform

@@ -418,15 +418,6 @@ void GiveBackFreeMemory() {
 #endif
 }
 
-void* TakeRun(size_t bytes) {
-    void* const p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-
-void GiveBackRun(void* run, size_t bytes) {
-    if (run) ::munmap(run, bytes);
-}
-
 int Processors() {
 #ifdef __linux__
     cpu_set_t set;

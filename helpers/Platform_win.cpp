@@ -385,16 +385,6 @@ void GiveBackFreeMemory() {
     HeapCompact(GetProcessHeap(), 0);
 }
 
-void* TakeRun(size_t bytes) {
-    // Committed whole (charged to the commit limit, not to the working set): pages come as they
-    // are first touched.
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void GiveBackRun(void* run, size_t) {
-    if (run) VirtualFree(run, 0, MEM_RELEASE);
-}
-
 int Processors() {
     DWORD_PTR process = 0, system = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "helpers/BlockArena.h"
 #include "helpers/MyFunc.h"
 #include "transfer/OutBuffer.h"
 
@@ -216,10 +215,6 @@ public:
         owned_.clear();
     }
 
-    // New blocks from arena, which outlives them (the blocks taken so far stay where they are);
-    // from the heap when null.
-    void TakeBlocksFrom(TBlockArena* arena) { arena_ = arena; }
-
     // Calls f(entry) for the first count entries in order, a block at a time.
     template <typename F>
     void ForEach(int count, F&& f) const {
@@ -267,10 +262,6 @@ private:
         void operator()(T* p) const { ::operator delete(static_cast<void*>(p)); }
     };
     void NewBlock(size_t b) {
-        if (arena_) {
-            ptrs_[b] = static_cast<T*>(arena_->Take(sizeof(T) * Block));
-            return;
-        }
         owned_.push_back(std::unique_ptr<T, TFree>(static_cast<T*>(::operator new(sizeof(T) * Block))));
         ptrs_[b] = owned_.back().get();
     }
@@ -281,7 +272,6 @@ private:
 
     std::vector<T*> ptrs_;                       // block b holds entries b * 1000 ...
     std::vector<std::unique_ptr<T, TFree>> owned_;   // the blocks this list took, in order
-    TBlockArena* arena_ = nullptr;               // where new blocks come from; the heap when null
     int made_ = 0;                               // entries made in this list's own blocks: 0 ... made_ - 1
     int limit_ = 0x7FFFFFFF;                     // appends beyond this count go to the spare
     std::unique_ptr<T> spare_;
@@ -539,11 +529,6 @@ public:
     // --- colour codes ---
     int GetColorDisp(int col) const;
 
-private:
-    // The memory of the lists' blocks, declared before them so that it is given back after them.
-    TBlockArena blocks_;
-
-public:
     // Entity lists, in file order through EntNo (their counts are in TJGstate).
     TGrowList<TJwwEntNo> EntNo;
     TGrowList<TJwwEntLine> EntLine;

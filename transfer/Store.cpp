@@ -5,8 +5,6 @@
 #include "transfer/EntKinds.h"
 
 TJGdata::TJGdata() {
-    if (TBlockArena::Enabled)
-        ForEachOwnList([this](auto list, auto) { (this->*list).TakeBlocksFrom(&blocks_); });
     // RGB is zero from its member initialiser; DataInit leaves that table alone.
     DataInit();
 }
@@ -63,8 +61,11 @@ void TJGdata::DataInit() {
 
     // Entities: all lists empty, all counts 0.
     EntN = 0;
-    ForEachList(*this, [](TEntKind, auto&, int& count) { count = 0; });
-    FreeEntities();
+    EntNo.Clear();
+    ForEachList(*this, [](TEntKind, auto& list, int& count) {
+        count = 0;
+        list.Clear();
+    });
 
     // The line part of a dimension before any has been read: colour 1, line type 1, (0,0)-(1,0).
     EntSunLine = TJwwEntLine{};
@@ -116,7 +117,6 @@ void TJGdata::DataFree() {
 void TJGdata::FreeEntities() {
     EntNo.Clear();
     ForEachList(*this, [](TEntKind, auto& list, int) { list.Clear(); });
-    blocks_.Reset();
 }
 
 void TJGdata::SetEntNo(int a_yn, int a_no) {

@@ -625,30 +625,6 @@ TEST(SideBySide, GeneratedDrawingsAreReadAndWrittenAsOnOneThread) {
     }
 }
 
-// The store's blocks from its arena hold what blocks from the heap hold, on one thread and spread.
-TEST(SideBySide, BlocksFromTheArenaHoldWhatBlocksFromTheHeapHold) {
-    struct TArenaOff {
-        TArenaOff() { TBlockArena::Enabled = false; }
-        ~TArenaOff() { TBlockArena::Enabled = true; }
-    };
-    for (bool utf8 : {false, true}) {
-        SCOPED_TRACE(utf8 ? "UTF-8" : "CP932");
-        const std::string input = GeneratedDrawing(utf8 ? 5 : 8, utf8, 150);
-        for (const int threads : {1, 4}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads");
-            const TSpreadSizes sizes{700, 4000, 512, 4000};
-            TRun heap;
-            {
-                TArenaOff off;
-                heap = ReadAndWrite(input, threads, sizes);
-            }
-            const TRun arena = ReadAndWrite(input, threads, sizes);
-            ASSERT_GT(arena.jg->EntN, 3 * TGrowList<TJwwEntNo>::Block);   // many blocks per list
-            ExpectSameStore(heap, arena);
-        }
-    }
-}
-
 TEST(SideBySide, FuzzCorpusAndReaderFixturesAreReadAndWrittenAsOnOneThread) {
     const std::filesystem::path corpus = std::filesystem::path(T846_FIXTURES) / ".." / ".." / "fuzz" / "seeds";
     std::vector<std::filesystem::path> files;
