@@ -11,6 +11,7 @@
 // With the Windows build's programs given, the same under Wine: `wine EXE --dir WORK` end to end
 // less Wine's own start-up (`wine EXE --version`, timed in the same round), and its phases.
 // The rounds interleave the programs so that a busy machine slows all of them alike.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -301,7 +302,11 @@ int main(int argc, char** argv) {
         return it == byName.end() || it->second->failed ? nullptr : it->second;
     };
     if (const TFile* m = get(mainName)) {
-        target("end to end / awk", Median(m->ours) / Median(m->awk), 0.5, mainName);
+        // The cores are there to be used: on four or more the limit is 0.35, on fewer 0.5.
+        cpu_set_t set;
+        const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        target(cores >= 4 ? "end to end / awk (four or more processors)" : "end to end / awk (fewer than four processors)",
+               Median(m->ours) / Median(m->awk), cores >= 4 ? 0.35 : 0.5, mainName);
         target("CPU time (user + system) / awk's", Median(m->oursCpu) / Median(m->awkCpu), 0.8, mainName);
         target("peak memory / file size", Median(m->rss) / m->sizeMB, 1.5, mainName);
         target("counting the selection / read", Median(m->count) / Median(m->read), 0.05, mainName);
