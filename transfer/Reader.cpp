@@ -506,15 +506,15 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
                 f.mapped.ReleaseRange(releasedUpTo, starts[k + 1]);
                 releasedUpTo = starts[k + 1];
             }
+            // In the last stretch a store is emptied (the next chunk takes only the memory it
+            // needs), and one that no later chunk will take goes.
+            if (end - starts[k + 1] < lastStretch) jg.FreeEntities();
             std::lock_guard lock(m);
             if (redo) {
                 auto now = std::make_shared<TKnown>(TKnown{*this, starts[k + 1]});
                 StartChunkCounts(now->state);
                 known = std::move(now);
             }
-            // In the last stretch a store is emptied (the next chunk takes only the memory it
-            // needs), and one that no later chunk will take goes.
-            if (end - starts[k + 1] < lastStretch) jg.FreeEntities();
             if (prepared < chunks - 1) idle.push_back(std::move(part));
         },
         // Joined by the thread that read the chunk, where it can: the records are in its cache.
