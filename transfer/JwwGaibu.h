@@ -466,14 +466,18 @@ public:
     // entities on written so; tests lower them to spread small files.
     static inline size_t SpreadBytes = size_t(1) << 20;
     static inline int SpreadEntities = 20000;
-    static inline int WriteChunk = 2000;   // entities formatted per hand-off
+    // Entities formatted per hand-off; 0: 8,000 over the threads up to four (2,000 on four or
+    // more), so that fewer threads hand off larger chunks with as many lines in flight.
+    static inline int WriteChunk = 0;
     // Chunks the last reading and writing went through side by side (0: on one thread).
     int ChunksRead = 0, ChunksWritten = 0;
     // The reading's chunks: the first (read straight into the store) and every later one, in
     // bytes, and how far before a later chunk the rules run to guess the state it starts in: over
     // every line, and further back over the lines that set state for the lines after them.
+    // ReadChunk 0: 1.5 MB over the threads up to four (384 KB on four or more), so that fewer
+    // threads read larger chunks, with fewer look-backs and as much in flight.
     static inline size_t ReadFirstChunk = size_t(64) << 10;
-    static inline size_t ReadChunk = size_t(384) << 10;
+    static inline size_t ReadChunk = 0;
     static inline size_t ReadLookBack = size_t(8) << 10;     // every line
     static inline size_t ReadKeywordBack = size_t(120) << 10; // and before that the state lines
     // Chunks whose guessed start state was wrong: read again in the last reading, formatted again

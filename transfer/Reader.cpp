@@ -415,13 +415,14 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
     // last stretch, where the store is nearly whole, that would raise the peak: there the chunks
     // shrink with what is left, and their stores are emptied as each is joined, so that what the
     // chunks in flight hold stays below what the store has still to grow by.
-    const size_t lastStretch = 3 * static_cast<size_t>(threads) * ReadChunk;
+    const size_t chunk = ReadChunk > 0 ? ReadChunk : (size_t(1536) << 10) / static_cast<size_t>(std::min(threads, 4));
+    const size_t lastStretch = 3 * static_cast<size_t>(threads) * chunk;
     std::vector<size_t> starts{first};
     while (starts.back() < end) {
         const size_t left = end - starts.back();
         const size_t size = starts.size() == 1 ? ReadFirstChunk
-                            : left < lastStretch ? std::max(left / (3 * static_cast<size_t>(threads)), ReadChunk / 16)
-                                                 : ReadChunk;
+                            : left < lastStretch ? std::max(left / (3 * static_cast<size_t>(threads)), chunk / 16)
+                                                 : chunk;
         starts.push_back(lineStartFrom(std::min(starts.back() + std::max<size_t>(size, 1), end) - 1));
     }
     const int chunks = static_cast<int>(starts.size()) - 1;

@@ -416,7 +416,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
     ChunksWritten = ChunksWrittenAgain = 0;
     const int threads = Parallel::Threads();
     const int items = EntN + static_cast<int>(curveLines.size());
-    const int size = std::max(WriteChunk, 1);
+    const int size = WriteChunk > 0 ? WriteChunk : 8000 / std::min(threads, 4);
     if (threads < 2 || EntN < SpreadEntities || items <= size || (t_MemN > 0 && t_Mem.Utf8() != MojiCode))
         return false;
     const int chunks = (items + size - 1) / size;
