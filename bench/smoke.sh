@@ -3,7 +3,7 @@
 # by t846 and timed once by the runner against awk and cp. Checks that everything runs and
 # that the output is a whole drawing; asserts no timing. Then a 40,000-entity drawing in both
 # encodings, large enough to be read and written side by side, recoloured on one thread and on
-# four: the two outputs must be the same bytes.
+# two, three and four (the chunks are larger below four): every output must be the same bytes.
 set -euo pipefail
 tool_dir=$1 bench_dir=$2 src=$3
 work=$(mktemp -d)
@@ -27,12 +27,14 @@ done
 
 for enc in "" --utf8; do
   "$bench_dir/t846gen" --entities 40000 --curves 800 $enc "$work/spread.txt"
-  for threads in 1 4; do
+  for threads in 1 2 3 4; do
     mkdir -p "$work/spread$threads"
     cp "$work/t846.dat" "$work/spread$threads/"
     cp "$work/spread.txt" "$work/spread$threads/JWC_TEMP.TXT"
     T846_THREADS=$threads "$tool_dir/t846" --dir "$work/spread$threads"
   done
-  cmp "$work/spread1/JWC_TEMP.TXT" "$work/spread4/JWC_TEMP.TXT" ||
-    { echo "spread${enc}: one thread and four wrote different bytes"; exit 1; }
+  for threads in 2 3 4; do
+    cmp "$work/spread1/JWC_TEMP.TXT" "$work/spread$threads/JWC_TEMP.TXT" ||
+      { echo "spread${enc}: one thread and $threads wrote different bytes"; exit 1; }
+  done
 done
