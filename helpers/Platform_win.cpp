@@ -3,6 +3,7 @@
 #include "helpers/Platform.h"
 
 #include <windows.h>
+#include <malloc.h>   // _get_heap_handle
 
 #include <algorithm>
 #include <charconv>
@@ -382,6 +383,8 @@ void TCondition::notify_one() { WakeConditionVariable(reinterpret_cast<PCONDITIO
 void TCondition::notify_all() { WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
 
 void GiveBackFreeMemory() {
+    // malloc and new take from the C library's own heap, not from the process heap.
+    HeapCompact(reinterpret_cast<HANDLE>(_get_heap_handle()), 0);
     HeapCompact(GetProcessHeap(), 0);
 }
 
