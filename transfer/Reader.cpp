@@ -411,11 +411,11 @@ bool TJGdata::ReadSideBySide(const TTextFile& f) {
 
     // Chunk k is [starts[k], starts[k + 1]); each starts behind a line end.
     const auto lineStartFrom = [bytes](size_t at) { return NextLineStart8(bytes, LineEnd8(bytes, at)); };
+    const size_t chunk = ReadChunk > 0 ? ReadChunk : (size_t(1536) << 10) / static_cast<size_t>(std::min(threads, 4));
     // Chunks in flight hold their records and their pages of the file beside the store. In the
     // last stretch, where the store is nearly whole, that would raise the peak: there the chunks
     // shrink with what is left, and their stores are emptied as each is joined, so that what the
     // chunks in flight hold stays below what the store has still to grow by.
-    const size_t chunk = ReadChunk > 0 ? ReadChunk : (size_t(1536) << 10) / static_cast<size_t>(std::min(threads, 4));
     const size_t lastStretch = 3 * static_cast<size_t>(threads) * chunk;
     std::vector<size_t> starts{first};
     while (starts.back() < end) {
