@@ -2,13 +2,17 @@
 // (on the calling thread, or one at a time on any), a window on what is prepared ahead, and stops and exceptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "helpers/Parallel.h"
+#include "helpers/Platform.h"
 
 namespace {
 
@@ -121,10 +125,34 @@ TEST(Pipeline, AnExceptionInAnyStepStopsTheLoopAndReachesTheCaller) {
     }
 }
 
-TEST(Threads, AreBetweenOneAndEight) {
-    const int n = Parallel::Threads();
-    EXPECT_GE(n, 1);
-    EXPECT_LE(n, 8);
+void SetThreadsVariable(const char* value) {
+#ifdef _WIN32
+    _putenv_s("T846_THREADS", value ? value : "");   // an empty value removes it
+#else
+    if (value) setenv("T846_THREADS", value, 1);
+    else unsetenv("T846_THREADS");
+#endif
+}
+
+// Unset, the processors up to four; a number from 1 to 8 (more counts as 8); "all", the
+// processors up to eight; anything else counts as unset.
+TEST(Threads, FollowTheEnvironmentAndTheProcessors) {
+    Parallel::g_ThreadsForTests = 2;
+    const bool oneThreadBuild = Parallel::Threads() == 1;
+    Parallel::g_ThreadsForTests = 0;
+    if (oneThreadBuild) GTEST_SKIP() << "built for one thread";
+    const char* saved = std::getenv("T846_THREADS");
+    const std::string keep = saved ? saved : "";
+    const int cpus = Platform::Processors();
+    ASSERT_GE(cpus, 1);
+    struct Case { const char* value; int threads; };
+    const Case cases[] = {{nullptr, std::min(cpus, 4)}, {"1", 1}, {"3", 3}, {"8", 8}, {"12", 8},
+                          {"all", std::min(cpus, 8)}, {"0", std::min(cpus, 4)}, {"four", std::min(cpus, 4)}};
+    for (const Case& c : cases) {
+        SetThreadsVariable(c.value);
+        EXPECT_EQ(Parallel::Threads(), c.threads) << (c.value ? c.value : "unset");
+    }
+    SetThreadsVariable(saved ? keep.c_str() : nullptr);
 }
 
 }  // namespace
