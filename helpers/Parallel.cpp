@@ -237,12 +237,11 @@ void Pipeline(int count, int threads, int ahead, const std::function<bool(int it
     TPipeline pipeline(count, std::max(ahead, threads), prepare, produce, consume, consumeOnAnyThread);
     const std::function<void(int)> share = [&pipeline](int slot) { pipeline.Run(slot); };
     THelpers& helpers = THelpers::Get();
-    if (!helpers.Begin(threads - 1, share)) {  // busy with another loop, or no thread to be had
-        pipeline.Run(0);                       // the calling thread alone, in the same order
-    } else {
-        pipeline.Run(0);
-        helpers.Join();
-    }
+    // Without helpers (busy with another loop, or no thread to be had) the calling thread runs
+    // every step alone, in the same order.
+    const bool helped = helpers.Begin(threads - 1, share);
+    pipeline.Run(0);
+    if (helped) helpers.Join();
     pipeline.Rethrow();
 }
 

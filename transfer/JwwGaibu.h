@@ -572,14 +572,14 @@ private:
     void ReadLines8(const TTextFile& f, size_t from, size_t to, bool releaseBehind);
     // The reading side by side; false (nothing read) when the file is for one thread.
     bool ReadSideBySide(const TTextFile& f);
-    // A chunk's store (the reading side by side): every list rewound and the counts as at a
-    // chunk's start (StartChunkCounts); the rest of the state stays.
-    static void StartChunkCounts(TJGstate& s);   // 0, and curve numbers from a base of their own
+    // The counts of a chunk's store (the reading side by side) at the chunk's start: 0, and curve
+    // numbers from a base of their own; the rest of the state stays.
+    static void StartChunkCounts(TJGstate& s);
     // Whether this store's state is guess, the counts left out (guess's are overwritten).
     bool SameStateBesidesCounts(TJGstate& guess) const;
     // Appends a chunk's store, read from the state this store is in now, to this store: its
     // entries to the end of the lists with this store's counts added, and its state after the
-    // chunk. part's lists are left to be rewound.
+    // chunk. part's lists are left to be appended again from a count of 0.
     void JoinChunk(TJGdata& part);
     // Calls f(list, count) for the order index and every entity list, as members.
     template <typename F> static void ForEachOwnList(F&& f);

@@ -7,7 +7,6 @@
 #include "transfer/JwwGaibu.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -332,10 +331,10 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
 // from a guess of the state the file is in where the chunk starts: the last state known for
 // sure (this store's after the first chunk), brought up to date by running the rules over the
 // few kilobytes before the chunk; its counts start from zero, its curve numbers from
-// kChunkCurveBase, as they only add up. The chunks are joined in file order on the calling
-// thread: when the guess is this store's state there, the chunk's entities go to the end of
-// this store's lists with this store's counts added, and the state after the chunk becomes
-// this store's; when it is not (an attribute or a setting that changed further back, a curve
+// kChunkCurveBase, as they only add up. The chunks are joined in file order, one at a time, each
+// by the thread that read it where it can: when the guess is this store's state there, the
+// chunk's entities go to the end of this store's lists with this store's counts added, and the
+// state after the chunk becomes this store's; when it is not (an attribute or a setting that changed further back, a curve
 // or dimension open for longer), that chunk alone is read again, from the true state, before
 // it is joined, and the state after it is the one later chunks start their guesses from.
 //
@@ -391,15 +390,10 @@ void TJGdata::JoinChunk(TJGdata& part) {
         (part.*list).MoveTo(this->*list, this->*count, part.*count, joined);
     });
     // The state after the chunk, with the counts as they now are.
-    std::array<int, 16> counts{};
-    size_t k = 0;
-    ForEachOwnList([&](auto, int TJGstate::*count) { counts[k++] = this->*count; });
-    const int curves = w_CrvNo + (part.w_CrvNo - kChunkCurveBase), points = IPointN + part.IPointN;
+    ForEachOwnList([&](auto, int TJGstate::*count) { part.*count = this->*count; });
+    part.w_CrvNo = w_CrvNo + (part.w_CrvNo - kChunkCurveBase);
+    part.IPointN += IPointN;
     static_cast<TJGstate&>(*this) = std::move(static_cast<TJGstate&>(part));
-    k = 0;
-    ForEachOwnList([&](auto, int TJGstate::*count) { this->*count = counts[k++]; });
-    w_CrvNo = curves;
-    IPointN = points;
 }
 
 bool TJGdata::ReadSideBySide(const TTextFile& f) {
