@@ -37,7 +37,11 @@ inline double Dbl(double v) {
 // on the next run. Rounding moves a value by at most 5e-15 of its size, so only a difference that
 // close to the tolerance needs the written values.
 double Written(double v) {
-    std::string s;
+    // The text goes into a buffer of this thread's that keeps its room: a string of its own
+    // would take memory from the heap for every value, and the heap is shared by the threads
+    // that write side by side.
+    thread_local std::string s;
+    s.clear();
     AppendFloatS(s, v);
     return StrToFloatDef0(std::string_view(s));
 }
