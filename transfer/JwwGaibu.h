@@ -600,8 +600,10 @@ private:
     void S_EntItem(const TCurveLines& curveLines, int u, int& crv,
                    int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
     bool AbortBefore(const TCurveLines& curveLines, int u);   // the abort question, where it is asked
-    // The items formatted side by side; false (nothing written) for a drawing for one thread.
-    bool S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
+    // The items formatted side by side, in chunks from WriteChunks (none: one thread); false
+    // (nothing written) for a drawing for one thread.
+    std::vector<int> WriteChunks(const TCurveLines& curveLines) const;
+    bool S_EntAllpSideBySide(const TCurveLines& curveLines, const std::vector<int>& first, bool& aborted,
                              int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
 

@@ -260,11 +260,12 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     for (int i = 0; i < EntN; ++i)
         if (const TJwwEntNo& e = EntNo[i]; e.yn == KindLine && EntLine[e.no].CrvNo > 0)
             curveLines.emplace_back(EntLine[e.no].CrvNo, i);
+    const std::vector<int> chunks = WriteChunks(curveLines);   // while they are in file order
     GroupByCurve(curveLines);
 
     // Every entity but the curves' lines in file order, then curve by curve.
     bool aborted = false;
-    if (!S_EntAllpSideBySide(curveLines, aborted, a1, a2, a3, a4, a5, a6, a7, a8)) {
+    if (!S_EntAllpSideBySide(curveLines, chunks, aborted, a1, a2, a3, a4, a5, a6, a7, a8)) {
         const int items = EntN + static_cast<int>(curveLines.size());
         int crv = 0;
         for (int u = 0; u < items; ++u) {
@@ -401,8 +402,34 @@ struct TWriterState {
 
 }  // namespace
 
-// Writing side by side, by guess and check. The items are cut into chunks of WriteChunk; each
-// chunk is formatted once, by a store of its own over this store's lists, from a guessed start
+// The chunks of the writing side by side, as each one's first item and then the end of the
+// items; none when the drawing is written on one thread. A chunk holds as many items that write
+// something as the chunk size (WriteChunk, or its default): a curve's line writes nothing at its
+// place, and counted there it would leave the chunks of a drawing of curves half empty, each
+// costing a hand-off for half its lines. curveLines: still in file order.
+std::vector<int> TJGdata::WriteChunks(const TCurveLines& curveLines) const {
+    const int threads = Parallel::Threads();
+    const int items = EntN + static_cast<int>(curveLines.size());
+    const int size = WriteChunk > 0 ? WriteChunk : 8000 / std::min(threads, 4);
+    if (threads < 2 || EntN < SpreadEntities || items <= size || (t_MemN > 0 && t_Mem.Utf8() != MojiCode))
+        return {};
+    std::vector<int> first{0};
+    size_t k = 0;                        // the curves' lines before the chunk's end
+    for (int end = size;; end += size) {
+        // Each curve's line among the chunk's items takes the place of one more.
+        while (k < curveLines.size() && curveLines[k].second < end) {
+            ++k;
+            ++end;
+        }
+        if (end >= items) break;
+        first.push_back(end);
+    }
+    first.push_back(items);
+    return first;
+}
+
+// Writing side by side, by guess and check. The items are cut into the chunks WriteChunks
+// gives; each chunk is formatted once, by a store of its own over this store's lists, from a guessed start
 // state: the guess for the chunk before, brought up to date by the real emitters run over the
 // last item of each key between the two chunks' starts (into a scratch buffer thrown away).
 // As each chunk joins the output, in order (on the thread that formatted it, where it can, so
@@ -411,15 +438,12 @@ struct TWriterState {
 // were formatted; else the chunk is formatted again there from the true state. Escape is asked
 // where the plain loop asks it, before the chunk's lines go out; an abort formats the items
 // before it from the true state, so that the attributes stand as the plain loop leaves them.
-bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
+bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, const std::vector<int>& first, bool& aborted,
                                   int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
     ChunksWritten = ChunksWrittenAgain = 0;
+    if (first.size() < 3) return false;
     const int threads = Parallel::Threads();
-    const int items = EntN + static_cast<int>(curveLines.size());
-    const int size = WriteChunk > 0 ? WriteChunk : 8000 / std::min(threads, 4);
-    if (threads < 2 || EntN < SpreadEntities || items <= size || (t_MemN > 0 && t_Mem.Utf8() != MojiCode))
-        return false;
-    const int chunks = (items + size - 1) / size;
+    const int chunks = static_cast<int>(first.size()) - 1;
 
     // A store over this one's lists, with this one's state, for the guess and each thread;
     // all made here, so that the threads take next to no memory of their own.
@@ -445,7 +469,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
     const int ring = threads + 2;
     std::vector<TInFlight> flight(static_cast<size_t>(ring));
     auto format = [&](TJGdata& jg, int j, int& crv) {
-        for (int u = j * size, end = std::min(items, u + size); u < end; ++u) {
+        for (int u = first[static_cast<size_t>(j)], end = first[static_cast<size_t>(j) + 1]; u < end; ++u) {
             jg.S_EntItem(curveLines, u, crv, a1, a2, a3, a4, a5, a6, a7, a8);
             jg.t_Mem.Settle();
         }
@@ -457,7 +481,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
         [&](int j) {
             if (stop) return false;
             if (j > 0) {
-                for (int u : look.Before((j - 1) * size, j * size))
+                for (int u : look.Before(first[static_cast<size_t>(j) - 1], first[static_cast<size_t>(j)]))
                     guesser->S_EntItem(curveLines, u, guessCrv, a1, a2, a3, a4, a5, a6, a7, a8);
                 guesser->t_Mem.Reuse();
             }
@@ -478,7 +502,7 @@ bool TJGdata::S_EntAllpSideBySide(const TCurveLines& curveLines, bool& aborted,
         [&](int j) {
             if (stop) return;
             TInFlight& f = flight[static_cast<size_t>(j % ring)];
-            const int from = j * size, to = std::min(items, from + size);
+            const int from = first[static_cast<size_t>(j)], to = first[static_cast<size_t>(j) + 1];
             for (int u = from; u < to; ++u) {
                 if (!AbortBefore(curveLines, u)) continue;
                 for (int v = from; v < u; ++v) S_EntItem(curveLines, v, crv, a1, a2, a3, a4, a5, a6, a7, a8);

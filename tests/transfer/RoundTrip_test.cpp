@@ -745,6 +745,34 @@ TEST(SideBySide, WrongGuessesAreFormattedAgain) {
 
 // Escape at any of the questions leaves what the plain path leaves: the closing layer lines
 // follow from the attributes as the items before the abort left them.
+// A curve's line is written with its curve, after the other entities, and not at its place: a
+// chunk holds as many lines that are written as the chunk size, wherever the curves' lines lie
+// (at the top, between the others, at the end, or everywhere), and the output is the plain one.
+TEST(SideBySide, ChunksCountTheLinesWritten) {
+    const std::string curve = "pl\r\n0 0 1 0\r\n1 0 1 1\r\n1 1 0 1\r\n#\r\n";   // three lines
+    std::string curves, plain;
+    for (int i = 0; i < 6; ++i) curves += curve;
+    for (int i = 0; i < 7; ++i) plain += "lc" + std::to_string(i % 9 + 1) + "\r\n0 0 " + std::to_string(i + 2) + " 1\r\n";
+    const std::string between = "0 0 5 5\r\n" + curve + "ci 0 0 3\r\n" + curve + "0 1 5 6\r\n";
+    const std::pair<const char*, std::string> drawings[] = {
+        {"curves only", curves},
+        {"curves first", curves + plain},
+        {"curves last", plain + curves},
+        {"curves between", plain + between + plain},
+    };
+    for (const auto& [what, input] : drawings) {
+        for (int chunk : {1, 2, 4, 7}) {
+            SCOPED_TRACE(testing::Message() << what << ", chunks of " << chunk);
+            const TRun one = ReadAndWrite(input, 1, TSpreadSizes{chunk});
+            const TRun spread = ReadAndWrite(input, 3, TSpreadSizes{chunk});
+            if (BuiltForOneThread()) GTEST_SKIP() << "built for one thread";
+            EXPECT_EQ(one.out, spread.out);
+            const int entities = spread.jg->EntN;
+            EXPECT_EQ(spread.jg->ChunksWritten, (entities + chunk - 1) / chunk) << entities << " entities";
+        }
+    }
+}
+
 TEST(SideBySide, EscapeLeavesTheAttributesAsOnOneThread) {
     std::string input;
     for (int k = 0; k < 700; ++k)
