@@ -429,9 +429,10 @@ std::vector<int> TJGdata::WriteChunks(const TCurveLines& curveLines) const {
 }
 
 // Writing side by side, by guess and check. The items are cut into the chunks WriteChunks
-// gives; each chunk is formatted once, by a store of its own over this store's lists, from a guessed start
-// state: the guess for the chunk before, brought up to date by the real emitters run over the
-// last item of each key between the two chunks' starts (into a scratch buffer thrown away).
+// gives; each chunk is formatted once, by a store of its own over this store's lists, from a
+// guessed start state: the guess for the chunk before, brought up to date by the real emitters
+// run over the last item of each key between the two chunks' starts (into a scratch buffer
+// thrown away).
 // As each chunk joins the output, in order (on the thread that formatted it, where it can, so
 // that its lines go to the file from that thread's cache), the state the chunk before ended in
 // is the true start: equal to the guess (the normal case), the chunk's lines go out as they

@@ -743,12 +743,10 @@ TEST(SideBySide, WrongGuessesAreFormattedAgain) {
     }
 }
 
-// Escape at any of the questions leaves what the plain path leaves: the closing layer lines
-// follow from the attributes as the items before the abort left them.
 // A curve's line is written with its curve, after the other entities, and not at its place: a
-// chunk holds as many lines that are written as the chunk size, wherever the curves' lines lie
-// (at the top, between the others, at the end, or everywhere), and the output is the plain one.
-TEST(SideBySide, ChunksCountTheLinesWritten) {
+// chunk holds as many entities written as the chunk size, wherever the curves' lines lie (at the
+// top, between the others, at the end, or nothing else), and the output is the plain one.
+TEST(SideBySide, ChunksCountTheEntitiesWritten) {
     const std::string curve = "pl\r\n0 0 1 0\r\n1 0 1 1\r\n1 1 0 1\r\n#\r\n";   // three lines
     std::string curves, plain;
     for (int i = 0; i < 6; ++i) curves += curve;
@@ -773,6 +771,8 @@ TEST(SideBySide, ChunksCountTheLinesWritten) {
     }
 }
 
+// Escape at any of the questions leaves what the plain path leaves: the closing layer lines
+// follow from the attributes as the items before the abort left them.
 TEST(SideBySide, EscapeLeavesTheAttributesAsOnOneThread) {
     std::string input;
     for (int k = 0; k < 700; ++k)
