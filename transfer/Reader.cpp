@@ -334,9 +334,10 @@ void TJGdata::ReadLines8(const TTextFile& f, size_t from, size_t to, bool releas
 // kChunkCurveBase, as they only add up. The chunks are joined in file order, one at a time, each
 // by the thread that read it where it can: when the guess is this store's state there, the
 // chunk's entities go to the end of this store's lists with this store's counts added, and the
-// state after the chunk becomes this store's; when it is not (an attribute or a setting that changed further back, a curve
-// or dimension open for longer), that chunk alone is read again, from the true state, before
-// it is joined, and the state after it is the one later chunks start their guesses from.
+// state after the chunk becomes this store's; when it is not (an attribute or a setting that
+// changed further back, a curve or dimension open for longer), that chunk alone is read again,
+// from the true state, before it is joined, and the state after it is the one later chunks
+// start their guesses from.
 //
 // The chunks' stores are used again and again, as many as chunks may be in flight, so that the
 // memory taken beside the store stays a few blocks per thread.

@@ -61,11 +61,8 @@ void TJGdata::DataInit() {
 
     // Entities: all lists empty, all counts 0.
     EntN = 0;
-    EntNo.Clear();
-    ForEachList(*this, [](TEntKind, auto& list, int& count) {
-        count = 0;
-        list.Clear();
-    });
+    ForEachList(*this, [](TEntKind, auto&, int& count) { count = 0; });
+    FreeEntities();
 
     // The line part of a dimension before any has been read: colour 1, line type 1, (0,0)-(1,0).
     EntSunLine = TJwwEntLine{};
